@@ -1,0 +1,193 @@
+/* ORTA spelling engine: the one public contract of the engine and its lexicons.
+ * Everything outside engine/ and lexicon/ reaches them through this header (and orta_chars.h for the
+ * character tables); it is C-compatible so that any front end can call it.
+ *
+ * Conventions
+ *  1. Strings are 8-bit code page 1252 and terminated; every byte is read as unsigned.
+ *  2. Results are signed: zero or more is success (an identifier, a count, a byte, a position or 0),
+ *     a negative value is one of the ORTA_ERR_ codes below. Option calls return 32-bit values,
+ *     ORTA_DelBlockWord a 32-bit text position, everything else 16-bit.
+ *  3. Every entry point takes the session identifier first and checks its identifiers before anything
+ *     else; a bad one gives ORTA_ERR_BAD_SESSION / _BAD_BLOCK / _BAD_LEXICON and one log line
+ *     "<entry point>: bad session id %hd" (block id, lex id).
+ *  4. Every failure writes exactly one line to the diagnostic log (when it is on) and returns its code.
+ *  5. Buffers come with their sizes; results are cut silently to them unless the entry point says it
+ *     reports ORTA_ERR_BUFFER_TOO_SMALL. A size of 0 means nothing is written.
+ *  6. The engine is called from one thread at a time and takes no locks, except the system-wide
+ *     "ORTA_Mutex" held while ORTA_OpenSession claims a slot.
+ */
+#ifndef ORTA_ENGINE_ORTA_H
+#define ORTA_ENGINE_ORTA_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Result codes: one table for every layer ---------------------------------------------------- */
+#define ORTA_OK 0
+#define ORTA_ERR_FAILED (-1)             /* no free session slot */
+#define ORTA_ERR_BAD_SESSION (-2)        /* session id out of range or its slot empty */
+#define ORTA_ERR_NOT_FOUND (-3)          /* word not in lexicon; no (further) word in block; empty segment */
+#define ORTA_ERR_FILE_OPEN (-4)          /* a lexicon file could not be opened */
+#define ORTA_ERR_TOO_MANY_LEXICONS (-5)  /* all 32 lexicon slots in use */
+#define ORTA_ERR_UNKNOWN_ACTION (-6)     /* action code is not one of the six lexicon actions */
+#define ORTA_ERR_BAD_LEXICON (-7)        /* lexicon id out of range or its slot empty */
+#define ORTA_ERR_BUFFER_TOO_SMALL (-8)   /* caller's buffer or a block's capacity too small */
+#define ORTA_ERR_READ_ONLY (-9)          /* the lexicon cannot be changed (compressed) */
+#define ORTA_ERR_NO_MEMORY (-12)         /* allocation failed, or a segment exceeds its budget */
+#define ORTA_ERR_UNSUPPORTED (-13)       /* not available for this kind of lexicon */
+#define ORTA_ERR_FILE_EXISTS (-14)       /* the file of a lexicon to be created exists */
+#define ORTA_ERR_TOO_MANY_BLOCKS (-15)   /* all 4 block slots in use */
+#define ORTA_ERR_BAD_BLOCK (-16)         /* block id out of range or its slot empty */
+#define ORTA_ERR_FILE_READ (-22)         /* a compressed lexicon's tables could not be read */
+#define ORTA_ERR_FILE_WRITE (-23)        /* a text lexicon file could not be written, removed or moved */
+#define ORTA_ERR_FILE_CREATE (-24)       /* a file could not be created, or a lexicon reopened */
+#define ORTA_ERR_LEX_FORMAT (-26)        /* a lexicon file is not in a known format or is damaged */
+
+/* ---- Table sizes ---------------------------------------------------------------------------------- */
+#define ORTA_MAX_SESSIONS 16
+#define ORTA_MAX_LEXICONS 32
+#define ORTA_MAX_BLOCKS 4
+#define ORTA_WORD_SIZE 64 /* working copies of words: at most 63 characters and the terminator */
+
+/* ---- Check result flags (ORTA_CheckBlock) --------------------------------------------------------- */
+#define ORTA_RESULT_MISSPELLED 1
+#define ORTA_RESULT_AUTO_CHANGE 2
+#define ORTA_RESULT_CONDITIONAL_CHANGE 4
+#define ORTA_RESULT_CAPITALIZATION 8
+#define ORTA_RESULT_MIXED_CASE 16
+#define ORTA_RESULT_MIXED_DIGITS 32
+#define ORTA_RESULT_END_OF_BLOCK 64
+#define ORTA_RESULT_DOUBLED_WORD 128
+
+/* ---- Option bits of a session's option mask ------------------------------------------------------- */
+enum OrtaOptionBit {
+    IgnoreCappedWords = 0x1,
+    IgnoreMixedCase = 0x2,
+    IgnoreMixedDigits = 0x4,
+    IgnoreAllCapsWords = 0x8,
+    ReportUncappedWords = 0x10,
+    ReportMixedCase = 0x20,
+    ReportMixedDigits = 0x40,
+    CheckSpelling = 0x80,
+    ReportDoubledWords = 0x100,
+    CaseSensitive = 0x200,
+    SplitHyphenatedWords = 0x400,
+    SplitContractedWords = 0x800,
+    SplitWords = 0x1000,
+    SuggestSplitWords = 0x2000,
+    PhoneticSuggestions = 0x4000,
+    TypographicalSuggestions = 0x8000,
+    StripPossessives = 0x10000,
+};
+/* Bits 0x20000 and above are stored and returned but never interpreted by the engine. */
+
+#define ORTA_DEFAULT_OPTIONS 0x18680u /* StripPossessives|TypographicalSuggestions|SplitHyphenated|Case|Check */
+#define LanguageOption 0x80000002u    /* value option: the session's language */
+#define ORTA_DEFAULT_LANGUAGE 0x616D  /* "am" */
+#define ORTA_ANY_LANGUAGE 0x7878      /* "xx" */
+
+/* ---- Action codes of text-lexicon entries --------------------------------------------------------- */
+enum OrtaAction {
+    AutoChange = 97, /* 'a' */
+    AutoChangePreserveCase = 65, /* 'A' */
+    ConditionalChange = 99, /* 'c' */
+    ConditionalChangePreserveCase = 67, /* 'C' */
+    IgnoreAction = 105, /* 'i' */
+    ExcludeAction = 101, /* 'e' */
+};
+
+/* ---- Sessions ------------------------------------------------------------------------------------- */
+
+/* Claims the first free slot of the 16. Returns the session id (0-15), ORTA_ERR_FAILED when all are in
+ * use, or ORTA_ERR_NO_MEMORY. A new session has language 0x616D and options ORTA_DEFAULT_OPTIONS. */
+int16_t ORTA_OpenSession(void);
+
+/* Closes every open lexicon (slots 0-31), then every open block (0-3), then frees the session. 0. */
+int16_t ORTA_CloseSession(int16_t sid);
+
+/* LanguageOption: the language, sign-extended. Any other code: 1 if any of its bits is set, else 0. */
+int32_t ORTA_GetOption(int16_t sid, uint32_t option);
+
+/* LanguageOption: stores the low 16 bits of value, returns the previous language. Any other code:
+ * returns the previous state of its bits (1 if any was set), then sets them all (value != 0) or clears
+ * them all (value == 0). */
+int32_t ORTA_SetOption(int16_t sid, uint32_t option, uint32_t value);
+
+/* ---- Text blocks ---------------------------------------------------------------------------------- */
+
+/* Opens a block on length bytes of text (any byte values; not terminated). capacity is the size of the
+ * buffer; an edit must keep the length strictly below it. copy != 0: the block works on its own copy of
+ * capacity bytes; copy == 0: it edits the caller's buffer, which must stay valid until the block closes.
+ * Returns the block id (0-3), ORTA_ERR_TOO_MANY_BLOCKS, ORTA_ERR_NO_MEMORY or ORTA_ERR_BUFFER_TOO_SMALL
+ * (capacity below length). The cursor starts on the first letter or digit. */
+int16_t ORTA_OpenBlock(int16_t sid, char *text, uint32_t length, uint32_t capacity, int16_t copy);
+
+/* Frees the block (and its copy, if it made one). 0. */
+int16_t ORTA_CloseBlock(int16_t sid, int16_t blk);
+
+/* Reads the word at the cursor into word (cut to size - 1 characters; size 0 writes nothing). Returns
+ * the text byte right after the word as returned (0-255, 0 at the end of the text), or
+ * ORTA_ERR_NOT_FOUND when no word is left. The cursor does not move. */
+int16_t ORTA_GetBlockWord(int16_t sid, int16_t blk, char *word, int16_t size);
+
+/* Moves the cursor to the first letter or digit of the next word. 0, or ORTA_ERR_NOT_FOUND when the
+ * block is exhausted. Keeps the link to the previous word unless punctuation lies between them. */
+int16_t ORTA_NextBlockWord(int16_t sid, int16_t blk);
+
+/* Replaces the word at the cursor with text. 0, ORTA_ERR_NOT_FOUND, or ORTA_ERR_BUFFER_TOO_SMALL when
+ * the new length would not be below the capacity (the text is then unchanged). The cursor is left on the
+ * first byte of the new text. */
+int16_t ORTA_ReplaceBlockWord(int16_t sid, int16_t blk, const char *text);
+
+/* Deletes the word at the cursor together with the white space before it; the deleted bytes go to
+ * deleted (cut to size - 1; may be null or size 0). Returns the offset at which bytes were removed, or
+ * ORTA_ERR_NOT_FOUND. */
+int32_t ORTA_DelBlockWord(int16_t sid, int16_t blk, char *deleted, int16_t size);
+
+/* Writes each output that is not null: length, capacity, cursor, and the number of words in the whole
+ * block (cursor and previous-word link are left as they were). 0. */
+int16_t ORTA_GetBlockInfo(int16_t sid, int16_t blk, uint32_t *length, uint32_t *capacity, uint32_t *cursor,
+                          uint32_t *wordCount);
+
+/* ---- Lexicons ------------------------------------------------------------------------------------- */
+
+/* Closes the lexicon in slot lex (0-31) and empties the slot. 0. */
+int16_t ORTA_CloseLex(int16_t sid, int16_t lex);
+
+/* ---- Diagnostic log ------------------------------------------------------------------------------- */
+/* Each line is "HH:MM:SS " + the printf-formatted message + "\n", appended by one open and one close of
+ * the file, so it is on disk when the call returns. A file that cannot be opened loses the line
+ * silently. An empty file name turns a writer off (the state at load). */
+
+/* The engine's and the lexicons' writer. */
+void DebugLog(const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+/* The host layer's writer: the same line format, its own file name. */
+void DebugLogU(const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+/* Sets the engine log file (at most 515 characters kept). A non-empty name writes the two start lines
+ * "Debugging started at <calendar time>" (followed by an empty line) and "ORTA version: <n>". */
+void SetDebugFile(const char *name);
+
+/* Sets the host layer's log file (at most 259 characters kept); writes nothing. */
+void SetDebugFileU(const char *name);
+
+/* The version number taken from the revision text ("12"), cut to size - 1 characters. */
+void GetVersionText(char *buffer, int16_t size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ORTA_ENGINE_ORTA_H */
