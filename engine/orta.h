@@ -27,24 +27,24 @@ extern "C" {
 
 /* ---- Result codes: one table for every layer ---------------------------------------------------- */
 #define ORTA_OK 0
-#define ORTA_ERR_FAILED (-1)             /* no free session slot */
-#define ORTA_ERR_BAD_SESSION (-2)        /* session id out of range or its slot empty */
-#define ORTA_ERR_NOT_FOUND (-3)          /* word not in lexicon; no (further) word in block; empty segment */
-#define ORTA_ERR_FILE_OPEN (-4)          /* a lexicon file could not be opened */
-#define ORTA_ERR_TOO_MANY_LEXICONS (-5)  /* all 32 lexicon slots in use */
-#define ORTA_ERR_UNKNOWN_ACTION (-6)     /* action code is not one of the six lexicon actions */
-#define ORTA_ERR_BAD_LEXICON (-7)        /* lexicon id out of range or its slot empty */
-#define ORTA_ERR_BUFFER_TOO_SMALL (-8)   /* caller's buffer or a block's capacity too small */
-#define ORTA_ERR_READ_ONLY (-9)          /* the lexicon cannot be changed (compressed) */
-#define ORTA_ERR_NO_MEMORY (-12)         /* allocation failed, or a segment exceeds its budget */
-#define ORTA_ERR_UNSUPPORTED (-13)       /* not available for this kind of lexicon */
-#define ORTA_ERR_FILE_EXISTS (-14)       /* the file of a lexicon to be created exists */
-#define ORTA_ERR_TOO_MANY_BLOCKS (-15)   /* all 4 block slots in use */
-#define ORTA_ERR_BAD_BLOCK (-16)         /* block id out of range or its slot empty */
-#define ORTA_ERR_FILE_READ (-22)         /* a compressed lexicon's tables could not be read */
-#define ORTA_ERR_FILE_WRITE (-23)        /* a text lexicon file could not be written, removed or moved */
-#define ORTA_ERR_FILE_CREATE (-24)       /* a file could not be created, or a lexicon reopened */
-#define ORTA_ERR_LEX_FORMAT (-26)        /* a lexicon file is not in a known format or is damaged */
+#define ORTA_ERR_FAILED (-1)            /* no free session slot */
+#define ORTA_ERR_BAD_SESSION (-2)       /* session id out of range or its slot empty */
+#define ORTA_ERR_NOT_FOUND (-3)         /* word not in lexicon; no (further) word in block; empty segment */
+#define ORTA_ERR_FILE_OPEN (-4)         /* a lexicon file could not be opened */
+#define ORTA_ERR_TOO_MANY_LEXICONS (-5) /* all 32 lexicon slots in use */
+#define ORTA_ERR_UNKNOWN_ACTION (-6)    /* action code is not one of the six lexicon actions */
+#define ORTA_ERR_BAD_LEXICON (-7)       /* lexicon id out of range or its slot empty */
+#define ORTA_ERR_BUFFER_TOO_SMALL (-8)  /* caller's buffer or a block's capacity too small */
+#define ORTA_ERR_READ_ONLY (-9)         /* the lexicon cannot be changed (compressed) */
+#define ORTA_ERR_NO_MEMORY (-12)        /* allocation failed, or a segment exceeds its budget */
+#define ORTA_ERR_UNSUPPORTED (-13)      /* not available for this kind of lexicon */
+#define ORTA_ERR_FILE_EXISTS (-14)      /* the file of a lexicon to be created exists */
+#define ORTA_ERR_TOO_MANY_BLOCKS (-15)  /* all 4 block slots in use */
+#define ORTA_ERR_BAD_BLOCK (-16)        /* block id out of range or its slot empty */
+#define ORTA_ERR_FILE_READ (-22)        /* a compressed lexicon's tables could not be read */
+#define ORTA_ERR_FILE_WRITE (-23)       /* a text lexicon file could not be written, removed or moved */
+#define ORTA_ERR_FILE_CREATE (-24)      /* a file could not be created, or a lexicon reopened */
+#define ORTA_ERR_LEX_FORMAT (-26)       /* a lexicon file is not in a known format or is damaged */
 
 /* ---- Table sizes ---------------------------------------------------------------------------------- */
 #define ORTA_MAX_SESSIONS 16
@@ -84,19 +84,20 @@ enum OrtaOptionBit {
 };
 /* Bits 0x20000 and above are stored and returned but never interpreted by the engine. */
 
-#define ORTA_DEFAULT_OPTIONS 0x18680u /* StripPossessives|TypographicalSuggestions|SplitHyphenated|Case|Check */
-#define LanguageOption 0x80000002u    /* value option: the session's language */
-#define ORTA_DEFAULT_LANGUAGE 0x616D  /* "am" */
-#define ORTA_ANY_LANGUAGE 0x7878      /* "xx" */
+#define ORTA_DEFAULT_OPTIONS \
+    0x18680u                       /* StripPossessives|TypographicalSuggestions|SplitHyphenated|Case|Check */
+#define LanguageOption 0x80000002u /* value option: the session's language */
+#define ORTA_DEFAULT_LANGUAGE 0x616D /* "am" */
+#define ORTA_ANY_LANGUAGE 0x7878     /* "xx" */
 
 /* ---- Action codes of text-lexicon entries --------------------------------------------------------- */
 enum OrtaAction {
-    AutoChange = 97, /* 'a' */
-    AutoChangePreserveCase = 65, /* 'A' */
-    ConditionalChange = 99, /* 'c' */
+    AutoChange = 97,                    /* 'a' */
+    AutoChangePreserveCase = 65,        /* 'A' */
+    ConditionalChange = 99,             /* 'c' */
     ConditionalChangePreserveCase = 67, /* 'C' */
-    IgnoreAction = 105, /* 'i' */
-    ExcludeAction = 101, /* 'e' */
+    IgnoreAction = 105,                 /* 'i' */
+    ExcludeAction = 101,                /* 'e' */
 };
 
 /* ---- Sessions ------------------------------------------------------------------------------------- */

@@ -33,8 +33,8 @@ extern const uint8_t CharClass[256];
 /* The plain small letter a-z that each letter stands for; 0 for everything else. */
 extern const uint8_t BaseLetter[256];
 
-int IsApostrophe(uint8_t c);       /* 0x27 or 0x92 */
-int IsWordStartChar(uint8_t c);    /* CC_LETTER or CC_DIGIT */
+int IsApostrophe(uint8_t c);    /* 0x27 or 0x92 */
+int IsWordStartChar(uint8_t c); /* CC_LETTER or CC_DIGIT */
 
 /* The one case mapping of the engine: capitals to small letters and back, everything else unchanged. */
 uint8_t ToSmallLetter(uint8_t c);
@@ -52,7 +52,7 @@ int IsAllCapitals(const char *word);         /* every byte a capital; empty is n
 int HasCapitalLettersOnly(const char *word); /* every letter a capital; no letters qualifies */
 int HasDigit(const char *word);
 int HasLetter(const char *word);
-int IsMixedCase(const char *word);           /* the first byte never takes part */
+int IsMixedCase(const char *word); /* the first byte never takes part */
 
 /* Gives replacement, in place, the case pattern of word. */
 void TransferCase(const char *word, char *replacement);

@@ -1,0 +1,275 @@
+// Text blocks: a piece of text with a length and a capacity, walked word by word, whose current word is
+// read, replaced or deleted in place. The text is not terminated inside a block; any byte value may
+// occur, NUL included (it is an ordinary class-0 byte).
+
+#include <string.h>
+
+#include <new>
+
+#include "engine/engine_int.h"
+#include "engine/orta.h"
+#include "engine/orta_chars.h"
+
+namespace orta {
+namespace {
+
+inline uint8_t ByteAt(const BlockRecord &b, uint32_t pos) {
+    return static_cast<uint8_t>(b.text[pos]);
+}
+
+// Letters, digits and the two apostrophes make up a word; only a letter or digit starts one.
+inline bool IsWordChar(uint8_t c) {
+    return IsWordStartChar(c) || IsApostrophe(c);
+}
+
+inline bool IsBreakingPunct(uint8_t c) {
+    return (CharClass[c] & (CC_PUNCT | CC_SPACE)) == CC_PUNCT;
+}
+
+// The first letter or digit at or after pos (length when there is none).
+uint32_t SkipToWord(const BlockRecord &b, uint32_t pos) {
+    while (pos < b.length && !IsWordStartChar(ByteAt(b, pos)))
+        ++pos;
+    return pos;
+}
+
+// Advances the cursor to the next letter or digit; punctuation on the way breaks the link to the
+// previous word, white space and class-0 bytes keep it.
+void SkipToWordBreakingLink(BlockRecord &b) {
+    while (b.cursor < b.length && !IsWordStartChar(ByteAt(b, b.cursor))) {
+        if (IsBreakingPunct(ByteAt(b, b.cursor))) b.previous = b.capacity;
+        ++b.cursor;
+    }
+}
+
+struct ScannedWord {
+    uint32_t start = 0;   // offset of its first letter or digit
+    uint32_t length = 0;  // bytes of the word as returned
+};
+
+// Reads the word at or after the cursor into out (size bytes, terminator included; size 0 or less
+// writes nothing). False when no word is left.
+bool ScanWord(const BlockRecord &b, char *out, int size, ScannedWord *word) {
+    if (b.cursor >= b.length) return false;
+    const uint32_t start = SkipToWord(b, b.cursor);
+    if (start >= b.length) return false;
+    const uint32_t max = size > 1 ? static_cast<uint32_t>(size - 1) : 0;
+    const bool splitHyphens = (*b.options & SplitHyphenatedWords) != 0;
+    const uint32_t room = b.length - start;  // bytes of text from the word's start on
+    auto next = [&](uint32_t taken) -> int { return taken + 1 < room ? ByteAt(b, start + taken + 1) : -1; };
+
+    uint32_t taken = 0;
+    bool hasFullStop = false;
+    if (max >= 1) taken = 1;  // a letter or digit, by construction
+    while (taken > 0 && taken < max && taken < room) {
+        const uint8_t c = ByteAt(b, start + taken);
+        const int after = next(taken);
+        if (IsWordChar(c)) {
+            ++taken;
+        } else if (c == '.' && after >= 0 && IsWordChar(static_cast<uint8_t>(after))) {
+            hasFullStop = true;
+            ++taken;
+        } else if (c == '-' && !splitHyphens && after >= 0 && IsWordChar(static_cast<uint8_t>(after))) {
+            ++taken;
+        } else {
+            break;
+        }
+    }
+    // An abbreviation keeps its final full stop: e.g. stays whole.
+    if (hasFullStop && taken < max && taken < room && ByteAt(b, start + taken) == '.') ++taken;
+    // A plural possessive is read without its apostrophe (dogs' -> dogs); the text keeps it.
+    if (taken > 1 && IsApostrophe(ByteAt(b, start + taken - 1))) {
+        const uint8_t before = ByteAt(b, start + taken - 2);
+        if (before == 's' || before == 'S') --taken;
+    }
+    if (out && size >= 1) {
+        memcpy(out, b.text + start, taken);
+        out[taken] = '\0';
+    }
+    word->start = start;
+    word->length = taken;
+    return true;
+}
+
+// The byte after the word as returned, or 0 at the end of the text.
+int16_t ByteAfter(const BlockRecord &b, const ScannedWord &w) {
+    const uint32_t end = w.start + w.length;
+    return end < b.length ? ByteAt(b, end) : 0;
+}
+
+// Moves the cursor to the next word; false when the block is exhausted.
+bool MoveToNextWord(BlockRecord &b) {
+    b.previous = b.cursor;
+    SkipToWordBreakingLink(b);
+    if (b.cursor >= b.length) return false;
+    char scratch[ORTA_WORD_SIZE];
+    ScannedWord w;
+    if (!ScanWord(b, scratch, sizeof scratch, &w)) return false;
+    b.cursor += w.length;
+    if (b.cursor >= b.length) return false;
+    SkipToWordBreakingLink(b);
+    return b.cursor < b.length;
+}
+
+}  // namespace
+}  // namespace orta
+
+using orta::BlockRecord;
+using orta::CheckBlock;
+using orta::CheckSession;
+using orta::Fail;
+using orta::ScannedWord;
+using orta::SessionRecord;
+
+extern "C" {
+
+int16_t ORTA_OpenBlock(int16_t sid, char *text, uint32_t length, uint32_t capacity, int16_t copy) {
+    SessionRecord *session = CheckSession("ORTA_OpenBlock", sid);
+    if (!session) return ORTA_ERR_BAD_SESSION;
+    int16_t slot = 0;
+    while (slot < ORTA_MAX_BLOCKS && session->blocks[slot])
+        ++slot;
+    if (slot == ORTA_MAX_BLOCKS) return Fail(ORTA_ERR_TOO_MANY_BLOCKS, "ORTA_OpenBlock: too many blocks");
+    BlockRecord *block = new (std::nothrow) BlockRecord();
+    if (!block) return Fail(ORTA_ERR_NO_MEMORY, "ORTA_OpenBlock: out of memory");
+    // A missing buffer holds no bytes at all, so it is too small for any text, or, in place, for any
+    // edit.
+    if (capacity < length || (!text && (length > 0 || (!copy && capacity > 0)))) {
+        delete block;
+        return Fail(ORTA_ERR_BUFFER_TOO_SMALL, "BlockOpen: buffer too small");
+    }
+    if (copy) {
+        block->text = new (std::nothrow) char[capacity > 0 ? capacity : 1];
+        if (!block->text) {
+            delete block;
+            return Fail(ORTA_ERR_NO_MEMORY, "BlockOpen: out of memory");
+        }
+        if (length > 0) memcpy(block->text, text, length);
+        block->ownsText = true;
+    } else {
+        block->text = text;
+    }
+    block->length = length;
+    block->capacity = capacity;
+    block->previous = capacity;
+    block->options = &session->options;
+    block->cursor = orta::SkipToWord(*block, 0);
+    session->blocks[slot] = block;
+    return slot;
+}
+
+int16_t ORTA_CloseBlock(int16_t sid, int16_t blk) {
+    SessionRecord *session = CheckSession("ORTA_CloseBlock", sid);
+    if (!session) return ORTA_ERR_BAD_SESSION;
+    BlockRecord *block = CheckBlock("ORTA_CloseBlock", session, blk);
+    if (!block) return ORTA_ERR_BAD_BLOCK;
+    if (block->ownsText) delete[] block->text;
+    delete block;
+    session->blocks[blk] = nullptr;
+    return 0;
+}
+
+int16_t ORTA_GetBlockWord(int16_t sid, int16_t blk, char *word, int16_t size) {
+    SessionRecord *session = CheckSession("ORTA_GetBlockWord", sid);
+    if (!session) return ORTA_ERR_BAD_SESSION;
+    BlockRecord *block = CheckBlock("ORTA_GetBlockWord", session, blk);
+    if (!block) return ORTA_ERR_BAD_BLOCK;
+    ScannedWord w;
+    if (!orta::ScanWord(*block, word, word ? size : 0, &w)) return ORTA_ERR_NOT_FOUND;
+    return orta::ByteAfter(*block, w);
+}
+
+int16_t ORTA_NextBlockWord(int16_t sid, int16_t blk) {
+    SessionRecord *session = CheckSession("ORTA_NextBlockWord", sid);
+    if (!session) return ORTA_ERR_BAD_SESSION;
+    BlockRecord *block = CheckBlock("ORTA_NextBlockWord", session, blk);
+    if (!block) return ORTA_ERR_BAD_BLOCK;
+    return orta::MoveToNextWord(*block) ? 0 : ORTA_ERR_NOT_FOUND;
+}
+
+int16_t ORTA_ReplaceBlockWord(int16_t sid, int16_t blk, const char *text) {
+    SessionRecord *session = CheckSession("ORTA_ReplaceBlockWord", sid);
+    if (!session) return ORTA_ERR_BAD_SESSION;
+    BlockRecord *block = CheckBlock("ORTA_ReplaceBlockWord", session, blk);
+    if (!block) return ORTA_ERR_BAD_BLOCK;
+    char scratch[ORTA_WORD_SIZE];
+    ScannedWord w;
+    if (!orta::ScanWord(*block, scratch, sizeof scratch, &w)) return ORTA_ERR_NOT_FOUND;
+    if (!text) text = "";
+    const size_t insert = strlen(text);
+    // In 64 bits: a huge replacement must not wrap around and pass the check.
+    const uint64_t newLength = static_cast<uint64_t>(block->length) - w.length + insert;
+    if (newLength >= block->capacity)
+        return Fail(ORTA_ERR_BUFFER_TOO_SMALL, "BlockInsertText: buffer too small");
+    char *at = block->text + w.start;
+    memmove(at + insert, at + w.length, block->length - w.start - w.length);
+    memcpy(at, text, insert);
+    block->length = static_cast<uint32_t>(newLength);
+    block->cursor = w.start;
+    return 0;
+}
+
+int32_t ORTA_DelBlockWord(int16_t sid, int16_t blk, char *deleted, int16_t size) {
+    SessionRecord *session = CheckSession("ORTA_DelBlockWord", sid);
+    if (!session) return ORTA_ERR_BAD_SESSION;
+    BlockRecord *block = CheckBlock("ORTA_DelBlockWord", session, blk);
+    if (!block) return ORTA_ERR_BAD_BLOCK;
+    BlockRecord &b = *block;
+    // The white space before the word goes with it.
+    uint32_t start = b.cursor < b.length ? b.cursor : b.length;
+    while (start > 0 && (CharClass[orta::ByteAt(b, start - 1)] & CC_SPACE))
+        --start;
+    b.cursor = start;
+    if (start >= b.length) return ORTA_ERR_NOT_FOUND;
+    uint32_t end = start;
+    bool seenWord = false;
+    while (end < b.length) {
+        const uint8_t c = orta::ByteAt(b, end);
+        if (IsWordStartChar(c)) {
+            seenWord = true;
+        } else if (seenWord && !IsApostrophe(c)) {
+            break;
+        }
+        ++end;
+    }
+    if (!seenWord) return ORTA_ERR_NOT_FOUND;
+    const uint32_t count = end - start;
+    if (deleted && size >= 1) {
+        const uint32_t keep =
+            count < static_cast<uint32_t>(size - 1) ? count : static_cast<uint32_t>(size - 1);
+        memcpy(deleted, b.text + start, keep);
+        deleted[keep] = '\0';
+    }
+    memmove(b.text + start, b.text + end, b.length - end);
+    b.length -= count;
+    b.cursor = orta::SkipToWord(b, start);
+    return static_cast<int32_t>(start);
+}
+
+int16_t ORTA_GetBlockInfo(int16_t sid, int16_t blk, uint32_t *length, uint32_t *capacity, uint32_t *cursor,
+                          uint32_t *wordCount) {
+    SessionRecord *session = CheckSession("ORTA_GetBlockInfo", sid);
+    if (!session) return ORTA_ERR_BAD_SESSION;
+    BlockRecord *block = CheckBlock("ORTA_GetBlockInfo", session, blk);
+    if (!block) return ORTA_ERR_BAD_BLOCK;
+    if (length) *length = block->length;
+    if (capacity) *capacity = block->capacity;
+    if (cursor) *cursor = block->cursor;
+    if (wordCount) {
+        const uint32_t savedCursor = block->cursor, savedPrevious = block->previous;
+        uint32_t count = 0;
+        block->cursor = 0;
+        char scratch[ORTA_WORD_SIZE];
+        ScannedWord w;
+        while (orta::ScanWord(*block, scratch, sizeof scratch, &w)) {
+            ++count;
+            if (!orta::MoveToNextWord(*block)) break;
+        }
+        block->cursor = savedCursor;
+        block->previous = savedPrevious;
+        *wordCount = count;
+    }
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,55 @@
+// Internal to the engine and its lexicons: the session and block records, the identifier checks every
+// entry point starts with, and the one helper that reports a failure. Not included outside engine/ and
+// lexicon/ (their unit tests excepted).
+#ifndef ORTA_ENGINE_ENGINE_INT_H
+#define ORTA_ENGINE_ENGINE_INT_H
+
+#include <stdarg.h>
+#include <stdint.h>
+
+#include "engine/orta.h"
+
+namespace orta {
+
+struct LexRecord;  // lexicon/lexicon_int.h
+
+struct BlockRecord {
+    char *text = nullptr;  // the caller's buffer, or the block's own copy of it
+    uint32_t length = 0;
+    uint32_t capacity = 0;  // size of the text buffer; edits keep length strictly below it
+    uint32_t cursor = 0;    // offset of the current word (its first letter or digit)
+    uint32_t previous = 0;  // where the previous word began; capacity means there is none
+    bool ownsText = false;
+    const uint32_t *options = nullptr;  // the session's mask, read at every scan
+};
+
+struct SessionRecord {
+    LexRecord *lexicons[ORTA_MAX_LEXICONS] = {};
+    BlockRecord *blocks[ORTA_MAX_BLOCKS] = {};
+    int16_t language = ORTA_DEFAULT_LANGUAGE;
+    uint32_t options = ORTA_DEFAULT_OPTIONS;
+};
+
+// The session in slot sid, or null (after logging "<entryPoint>: bad session id %hd").
+SessionRecord *CheckSession(const char *entryPoint, int16_t sid);
+// The block blk of the session, or null (after logging "<entryPoint>: bad block id %hd").
+BlockRecord *CheckBlock(const char *entryPoint, SessionRecord *session, int16_t blk);
+
+// Writes one log line and returns code, so that a failure is one line at its call site.
+int16_t Fail(int16_t code, const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+
+// DebugLog with its arguments already taken.
+void DebugLogV(const char *format, va_list args);
+
+// How long ORTA_OpenSession waits for the system-wide lock before it goes on without it.
+extern int g_sessionLockWaitMs;
+// The lock's name; tests point it elsewhere so that they do not contend with a real instance.
+extern const char *g_sessionLockName;
+
+}  // namespace orta
+
+#endif  // ORTA_ENGINE_ENGINE_INT_H

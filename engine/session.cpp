@@ -1,0 +1,114 @@
+// The session table of 16 slots, the option interface, and the identifier checks that every engine
+// entry point runs before anything else.
+
+#include <stdarg.h>
+
+#include <new>
+
+#include "engine/engine_int.h"
+#include "engine/orta.h"
+#include "platform/kernel/named_mutex.h"
+
+namespace orta {
+
+namespace {
+SessionRecord *g_sessions[ORTA_MAX_SESSIONS];
+}
+
+int g_sessionLockWaitMs = 10000;
+const char *g_sessionLockName = "ORTA_Mutex";
+
+int16_t Fail(int16_t code, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    DebugLogV(format, args);
+    va_end(args);
+    return code;
+}
+
+SessionRecord *CheckSession(const char *entryPoint, int16_t sid) {
+    if (sid < 0 || sid >= ORTA_MAX_SESSIONS || !g_sessions[sid]) {
+        Fail(ORTA_ERR_BAD_SESSION, "%s: bad session id %hd", entryPoint, sid);
+        return nullptr;
+    }
+    return g_sessions[sid];
+}
+
+BlockRecord *CheckBlock(const char *entryPoint, SessionRecord *session, int16_t blk) {
+    if (blk < 0 || blk >= ORTA_MAX_BLOCKS || !session->blocks[blk]) {
+        Fail(ORTA_ERR_BAD_BLOCK, "%s: bad block id %hd", entryPoint, blk);
+        return nullptr;
+    }
+    return session->blocks[blk];
+}
+
+namespace {
+
+// Claims the first empty slot while holding the system-wide lock, so that instances in several
+// processes never open sessions at the same moment. A lock that can't be had within the wait is no
+// error: opening goes on, since the table itself is private to this process.
+int16_t ClaimSlot() {
+    kernel::NamedMutex lock(g_sessionLockName);
+    lock.Lock(g_sessionLockWaitMs);
+    for (int16_t slot = 0; slot < ORTA_MAX_SESSIONS; ++slot) {
+        if (g_sessions[slot]) continue;
+        g_sessions[slot] = new (std::nothrow) SessionRecord();
+        if (!g_sessions[slot]) return Fail(ORTA_ERR_NO_MEMORY, "ORTA_OpenSession: out of memory");
+        return slot;
+    }
+    return Fail(ORTA_ERR_FAILED, "ORTA_OpenSession: too many sessions");
+}
+
+}  // namespace
+
+}  // namespace orta
+
+using orta::CheckSession;
+using orta::SessionRecord;
+
+extern "C" {
+
+int16_t ORTA_OpenSession(void) {
+    int16_t slot = orta::ClaimSlot();
+    if (slot < 0) return slot;
+    DebugLog("ORTA_OpenSession: session opened");
+    return slot;
+}
+
+int16_t ORTA_CloseSession(int16_t sid) {
+    SessionRecord *session = CheckSession("ORTA_CloseSession", sid);
+    if (!session) return ORTA_ERR_BAD_SESSION;
+    for (int16_t lex = 0; lex < ORTA_MAX_LEXICONS; ++lex)
+        if (session->lexicons[lex]) ORTA_CloseLex(sid, lex);
+    for (int16_t blk = 0; blk < ORTA_MAX_BLOCKS; ++blk)
+        if (session->blocks[blk]) ORTA_CloseBlock(sid, blk);
+    delete session;
+    orta::g_sessions[sid] = nullptr;
+    DebugLog("ORTA_CloseSession: Session %hd closed", sid);
+    return 0;
+}
+
+int32_t ORTA_GetOption(int16_t sid, uint32_t option) {
+    SessionRecord *session = CheckSession("ORTA_GetOption", sid);
+    if (!session) return ORTA_ERR_BAD_SESSION;
+    if (option == LanguageOption) return session->language;
+    return (session->options & option) ? 1 : 0;
+}
+
+int32_t ORTA_SetOption(int16_t sid, uint32_t option, uint32_t value) {
+    SessionRecord *session = CheckSession("ORTA_SetOption", sid);
+    if (!session) return ORTA_ERR_BAD_SESSION;
+    if (option == LanguageOption) {
+        int32_t previous = session->language;
+        session->language = static_cast<int16_t>(value & 0xFFFFu);
+        return previous;
+    }
+    int32_t previous = (session->options & option) ? 1 : 0;
+    if (value)
+        session->options |= option;
+    else
+        session->options &= ~option;
+    return previous;
+}
+
+}  // extern "C"

@@ -1,0 +1,251 @@
+// Sessions: the table of 16, options and language, and the identifier check of every entry point.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/engine_int.h"
+#include "engine/orta.h"
+#include "platform/kernel/named_mutex.h"
+#include "support/log_file.h"
+
+namespace {
+
+using orta_test::LogFile;
+
+TEST(Sessions, SlotsAreHandedOutLowestFirstAndReused) {
+    LogFile log;
+    EXPECT_EQ(ORTA_OpenSession(), 0);
+    EXPECT_EQ(ORTA_OpenSession(), 1);
+    EXPECT_EQ(ORTA_CloseSession(0), 0);
+    EXPECT_EQ(ORTA_OpenSession(), 0);
+    EXPECT_EQ(ORTA_CloseSession(1), 0);
+    EXPECT_EQ(ORTA_CloseSession(1), ORTA_ERR_BAD_SESSION);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>({
+                               "ORTA_OpenSession: session opened",
+                               "ORTA_OpenSession: session opened",
+                               "ORTA_CloseSession: Session 0 closed",
+                               "ORTA_OpenSession: session opened",
+                               "ORTA_CloseSession: Session 1 closed",
+                               "ORTA_CloseSession: bad session id 1",
+                           }));
+    ORTA_CloseSession(0);
+}
+
+TEST(Sessions, SeventeenthOpenFailsAndLeavesTheTableAsItWas) {
+    for (int16_t i = 0; i < ORTA_MAX_SESSIONS; ++i)
+        ASSERT_EQ(ORTA_OpenSession(), i);
+    ASSERT_EQ(ORTA_SetOption(15, SplitWords, 1), 0);
+    LogFile log;
+    EXPECT_EQ(ORTA_OpenSession(), ORTA_ERR_FAILED);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>({"ORTA_OpenSession: too many sessions"}));
+    EXPECT_EQ(ORTA_GetOption(15, SplitWords), 1);
+    ASSERT_EQ(ORTA_CloseSession(9), 0);
+    EXPECT_EQ(ORTA_OpenSession(), 9);
+    for (int16_t i = 0; i < ORTA_MAX_SESSIONS; ++i)
+        EXPECT_EQ(ORTA_CloseSession(i), 0);
+}
+
+TEST(Options, NewSessionHasTheDefaults) {
+    const int16_t sid = ORTA_OpenSession();
+    ASSERT_GE(sid, 0);
+    const uint32_t on[] = {CheckSpelling, CaseSensitive, SplitHyphenatedWords, TypographicalSuggestions,
+                           StripPossessives};
+    const uint32_t off[] = {
+        IgnoreCappedWords, IgnoreMixedCase,     IgnoreMixedDigits,  IgnoreAllCapsWords,   ReportUncappedWords,
+        ReportMixedCase,   ReportMixedDigits,   ReportDoubledWords, SplitContractedWords, SplitWords,
+        SuggestSplitWords, PhoneticSuggestions, 0x20000u,           0x8000000u,           0x80000000u};
+    for (uint32_t bit : on)
+        EXPECT_EQ(ORTA_GetOption(sid, bit), 1) << std::hex << bit;
+    for (uint32_t bit : off)
+        EXPECT_EQ(ORTA_GetOption(sid, bit), 0) << std::hex << bit;
+    EXPECT_EQ(ORTA_GetOption(sid, LanguageOption), 0x616D);
+    EXPECT_EQ(ORTA_GetOption(sid, 0), 0);
+    // A new session starts from the defaults, whatever the slot's previous session did.
+    ORTA_SetOption(sid, CheckSpelling, 0);
+    ORTA_SetOption(sid, LanguageOption, 0x6672);
+    ORTA_CloseSession(sid);
+    ASSERT_EQ(ORTA_OpenSession(), sid);
+    EXPECT_EQ(ORTA_GetOption(sid, CheckSpelling), 1);
+    EXPECT_EQ(ORTA_GetOption(sid, LanguageOption), 0x616D);
+    ORTA_CloseSession(sid);
+}
+
+TEST(Options, SeveralBitsAtOnceAnswerAndChangeTogether) {
+    const int16_t sid = ORTA_OpenSession();
+    const uint32_t both = IgnoreCappedWords | IgnoreAllCapsWords;  // 0x9
+    EXPECT_EQ(ORTA_SetOption(sid, both, 1), 0);
+    EXPECT_EQ(ORTA_GetOption(sid, IgnoreCappedWords), 1);
+    EXPECT_EQ(ORTA_GetOption(sid, IgnoreAllCapsWords), 1);
+    EXPECT_EQ(ORTA_SetOption(sid, both, 0), 1);
+    EXPECT_EQ(ORTA_GetOption(sid, IgnoreCappedWords), 0);
+    EXPECT_EQ(ORTA_GetOption(sid, IgnoreAllCapsWords), 0);
+    // Any bit set answers 1; clearing a mix clears every bit of it.
+    EXPECT_EQ(ORTA_GetOption(sid, IgnoreCappedWords | CheckSpelling), 1);
+    EXPECT_EQ(ORTA_SetOption(sid, IgnoreCappedWords | CheckSpelling, 0), 1);
+    EXPECT_EQ(ORTA_GetOption(sid, IgnoreCappedWords | CheckSpelling), 0);
+    EXPECT_EQ(ORTA_GetOption(sid, CaseSensitive), 1);  // untouched neighbours
+    // Any non-zero value sets; the host's field switches above the engine's bits are kept as given.
+    EXPECT_EQ(ORTA_SetOption(sid, 0x8020000u, 0x100u), 0);
+    EXPECT_EQ(ORTA_GetOption(sid, 0x20000u), 1);
+    EXPECT_EQ(ORTA_GetOption(sid, 0x8000000u), 1);
+    ORTA_CloseSession(sid);
+}
+
+TEST(Options, LanguageIsSixteenBitsSignExtended) {
+    const int16_t sid = ORTA_OpenSession();
+    EXPECT_EQ(ORTA_SetOption(sid, LanguageOption, 0x7878), 0x616D);
+    EXPECT_EQ(ORTA_GetOption(sid, LanguageOption), 0x7878);
+    EXPECT_EQ(ORTA_SetOption(sid, LanguageOption, 0x12346672u), 0x7878);  // only the low 16 bits
+    EXPECT_EQ(ORTA_GetOption(sid, LanguageOption), 0x6672);
+    EXPECT_EQ(ORTA_SetOption(sid, LanguageOption, 0xFFFFu), 0x6672);
+    EXPECT_EQ(ORTA_GetOption(sid, LanguageOption), -1);
+    // The language is a value, not a bit set: it leaves the option mask alone.
+    EXPECT_EQ(ORTA_GetOption(sid, CheckSpelling), 1);
+    EXPECT_EQ(ORTA_GetOption(sid, 0x2u), 0);
+    ORTA_CloseSession(sid);
+}
+
+// Every entry point checks the session first, then its block, each with its own log line.
+struct EntryPoint {
+    const char *name;
+    std::function<int32_t(int16_t sid, int16_t id)> call;
+    bool takesBlock;
+};
+
+std::vector<EntryPoint> EntryPoints() {
+    static char text[] = "some words";
+    return {
+        {"ORTA_CloseSession", [](int16_t s, int16_t) { return ORTA_CloseSession(s); }, false},
+        {"ORTA_GetOption", [](int16_t s, int16_t) { return ORTA_GetOption(s, CheckSpelling); }, false},
+        {"ORTA_SetOption", [](int16_t s, int16_t) { return ORTA_SetOption(s, CheckSpelling, 0); }, false},
+        {"ORTA_OpenBlock", [](int16_t s, int16_t) { return ORTA_OpenBlock(s, text, 10, 11, 1); }, false},
+        {"ORTA_CloseBlock", [](int16_t s, int16_t b) { return ORTA_CloseBlock(s, b); }, true},
+        {"ORTA_GetBlockWord",
+         [](int16_t s, int16_t b) {
+             char w[64];
+             return ORTA_GetBlockWord(s, b, w, 64);
+         },
+         true},
+        {"ORTA_NextBlockWord", [](int16_t s, int16_t b) { return ORTA_NextBlockWord(s, b); }, true},
+        {"ORTA_ReplaceBlockWord", [](int16_t s, int16_t b) { return ORTA_ReplaceBlockWord(s, b, "x"); },
+         true},
+        {"ORTA_DelBlockWord",
+         [](int16_t s, int16_t b) {
+             char w[64];
+             return ORTA_DelBlockWord(s, b, w, 64);
+         },
+         true},
+        {"ORTA_GetBlockInfo",
+         [](int16_t s, int16_t b) {
+             uint32_t n;
+             return ORTA_GetBlockInfo(s, b, &n, &n, &n, &n);
+         },
+         true},
+        {"ORTA_CloseLex", [](int16_t s, int16_t l) { return ORTA_CloseLex(s, l); }, false},
+    };
+}
+
+TEST(IdentifierChecks, BadSessionIdsGiveMinusTwoWithTheEntryPointsLine) {
+    const int16_t open = ORTA_OpenSession();  // 0; slot 1 is empty
+    ASSERT_EQ(open, 0);
+    for (const EntryPoint &entry : EntryPoints()) {
+        for (int16_t sid : {int16_t(-1), int16_t(16), int16_t(1), int16_t(-32768), int16_t(32767)}) {
+            LogFile log;
+            EXPECT_EQ(entry.call(sid, 0), ORTA_ERR_BAD_SESSION) << entry.name << " " << sid;
+            EXPECT_EQ(log.Lines(), std::vector<std::string>({std::string(entry.name) + ": bad session id " +
+                                                             std::to_string(sid)}));
+        }
+    }
+    EXPECT_EQ(ORTA_GetOption(0, CheckSpelling), 1);  // the open session was not touched
+    ORTA_CloseSession(open);
+}
+
+TEST(IdentifierChecks, BadBlockIdsGiveMinusSixteenWithTheEntryPointsLine) {
+    const int16_t sid = ORTA_OpenSession();
+    char text[] = "one two";
+    ASSERT_EQ(ORTA_OpenBlock(sid, text, 7, 8, 0), 0);  // block 0 open, 1-3 empty
+    for (const EntryPoint &entry : EntryPoints()) {
+        if (!entry.takesBlock) continue;
+        for (int16_t blk : {int16_t(-1), int16_t(4), int16_t(1), int16_t(3)}) {
+            LogFile log;
+            EXPECT_EQ(entry.call(sid, blk), ORTA_ERR_BAD_BLOCK) << entry.name << " " << blk;
+            EXPECT_EQ(log.Lines(), std::vector<std::string>(
+                                       {std::string(entry.name) + ": bad block id " + std::to_string(blk)}));
+        }
+    }
+    EXPECT_STREQ(text, "one two");
+    ORTA_CloseSession(sid);
+}
+
+TEST(IdentifierChecks, BadLexiconIdsGiveMinusSeven) {
+    const int16_t sid = ORTA_OpenSession();
+    for (int16_t lex : {int16_t(-1), int16_t(32), int16_t(0), int16_t(31)}) {
+        LogFile log;
+        EXPECT_EQ(ORTA_CloseLex(sid, lex), ORTA_ERR_BAD_LEXICON);
+        EXPECT_EQ(log.Lines(),
+                  std::vector<std::string>({"ORTA_CloseLex: bad lex id " + std::to_string(lex)}));
+    }
+    ORTA_CloseSession(sid);
+}
+
+// Closing a session closes its blocks (the leak checker of the sanitizer build sees a copy left behind)
+// and leaves in-place buffers to their owners.
+TEST(Sessions, CloseClosesEveryBlock) {
+    const int16_t sid = ORTA_OpenSession();
+    char inPlace[] = "kept by its owner";
+    char source[] = "copied text";
+    ASSERT_EQ(ORTA_OpenBlock(sid, source, 11, 64, 1), 0);
+    ASSERT_EQ(ORTA_OpenBlock(sid, inPlace, 17, 18, 0), 1);
+    ASSERT_EQ(ORTA_OpenBlock(sid, source, 11, 11, 1), 2);
+    LogFile log;
+    EXPECT_EQ(ORTA_CloseSession(sid), 0);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>({"ORTA_CloseSession: Session 0 closed"}));
+    EXPECT_STREQ(inPlace, "kept by its owner");
+    EXPECT_EQ(ORTA_CloseBlock(sid, 0), ORTA_ERR_BAD_SESSION);
+    // A new session in the same slot starts with no blocks.
+    ASSERT_EQ(ORTA_OpenSession(), sid);
+    EXPECT_EQ(ORTA_NextBlockWord(sid, 0), ORTA_ERR_BAD_BLOCK);
+    ORTA_CloseSession(sid);
+}
+
+// Another process holding the session lock only delays opening: after the wait it goes on.
+TEST(SessionLock, HeldElsewhereDelaysButNeverRefusesAnOpen) {
+    const std::string name = "ORTA_Mutex_test_" + std::to_string(getpid());
+    orta::g_sessionLockName = name.c_str();
+    orta::g_sessionLockWaitMs = 200;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        orta::kernel::NamedMutex held(name);
+        char ok = held.Lock(5000) ? 'y' : 'n';
+        if (write(ready[1], &ok, 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+    const int16_t sid = ORTA_OpenSession();
+    EXPECT_EQ(sid, 0);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    // With the other holder gone, opening takes the lock and gives it back before it returns.
+    const int16_t second = ORTA_OpenSession();
+    EXPECT_EQ(second, 1);
+    orta::kernel::NamedMutex probe(name);
+    EXPECT_TRUE(probe.TryLock());
+    probe.Unlock();
+    ORTA_CloseSession(second);
+    ORTA_CloseSession(sid);
+    unlink(orta::kernel::NamedMutex::PathFor(name).c_str());
+}
+
+}  // namespace
