@@ -162,7 +162,6 @@ int HasSmallInitial(const char *word) {
 }
 
 int IsAllCapitals(const char *word) {
-    if (!*word) return 0;
     for (; *word; ++word)
         if (!(CharClass[U(*word)] & CC_UPPER)) return 0;
     return 1;

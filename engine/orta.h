@@ -46,6 +46,9 @@ extern "C" {
 #define ORTA_ERR_FILE_CREATE (-24)      /* a file could not be created, or a lexicon reopened */
 #define ORTA_ERR_LEX_FORMAT (-26)       /* a lexicon file is not in a known format or is damaged */
 
+/* The name of a result code ("ORTA_ERR_NOT_FOUND"); any value above 0 is a success, "ORTA_OK". */
+const char *ORTA_ResultName(int32_t code);
+
 /* ---- Table sizes ---------------------------------------------------------------------------------- */
 #define ORTA_MAX_SESSIONS 16
 #define ORTA_MAX_LEXICONS 32

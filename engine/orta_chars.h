@@ -48,7 +48,7 @@ int CompareNoCase(const char *a, const char *b);
 /* Case predicates on a terminated word. */
 int HasCapitalInitial(const char *word);
 int HasSmallInitial(const char *word);
-int IsAllCapitals(const char *word);         /* every byte a capital; empty is not */
+int IsAllCapitals(const char *word);         /* every byte a capital (vacuously so when empty) */
 int HasCapitalLettersOnly(const char *word); /* every letter a capital; no letters qualifies */
 int HasDigit(const char *word);
 int HasLetter(const char *word);

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "engine/orta.h"
@@ -22,15 +22,37 @@ bool Exists(const std::string &path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+// "HH:MM:SS " with a plausible time of day.
+bool HasTimeStamp(const std::string &line) {
+    auto two = [&](size_t at, int max) {
+        return isdigit(static_cast<unsigned char>(line[at])) &&
+               isdigit(static_cast<unsigned char>(line[at + 1])) &&
+               (line[at] - '0') * 10 + (line[at + 1] - '0') <= max;
+    };
+    return line.size() >= 9 && two(0, 23) && line[2] == ':' && two(3, 59) && line[5] == ':' && two(6, 60) &&
+           line[8] == ' ';
+}
+
+// Lines of a file; a last line without its newline is marked so that a test sees it.
+std::vector<std::string> SplitLines(const std::string &raw) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t nl; (nl = raw.find('\n', start)) != std::string::npos; start = nl + 1)
+        lines.push_back(raw.substr(start, nl - start));
+    if (start < raw.size()) lines.push_back(raw.substr(start) + "<no newline>");
+    return lines;
+}
+
 TEST(DiagnosticLog, EachLineIsTimeStampBlankMessageNewline) {
     LogFile log;
     DebugLog("ORTA_OpenBlock: %s %hd %lu", "too many blocks", static_cast<short>(-12), 4000000000ul);
     DebugLogU("client id %lu", 42ul);
-    const std::string raw = log.Raw();
-    std::regex line(
-        "^[0-2][0-9]:[0-5][0-9]:[0-6][0-9] ORTA_OpenBlock: too many blocks -12 4000000000\n"
-        "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] client id 42\n$");
-    EXPECT_TRUE(std::regex_match(raw, line)) << raw;
+    const std::vector<std::string> lines = SplitLines(log.Raw());
+    ASSERT_EQ(lines.size(), 2u) << log.Raw();
+    EXPECT_TRUE(HasTimeStamp(lines[0])) << lines[0];
+    EXPECT_EQ(lines[0].substr(9), "ORTA_OpenBlock: too many blocks -12 4000000000");
+    EXPECT_TRUE(HasTimeStamp(lines[1])) << lines[1];
+    EXPECT_EQ(lines[1].substr(9), "client id 42");
 }
 
 TEST(DiagnosticLog, StartLinesNameTheCalendarTimeAndVersion) {
@@ -39,19 +61,21 @@ TEST(DiagnosticLog, StartLinesNameTheCalendarTimeAndVersion) {
     SetDebugFile(path.c_str());
     SetDebugFile("");
     std::ifstream in(path);
-    std::string first, empty, version;
-    std::getline(in, first);
-    std::getline(in, empty);
-    std::getline(in, version);
-    // ctime form: "Tue Dec 22 15:35:53 2026", then the newline it carries leaves an empty line.
-    EXPECT_TRUE(std::regex_match(
-        first, std::regex("^\\d\\d:\\d\\d:\\d\\d Debugging started at "
-                          "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-3]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}$")))
-        << first;
-    EXPECT_EQ(empty, "");
-    EXPECT_EQ(version.substr(9), "ORTA version: 12");
-    std::string rest;
-    EXPECT_FALSE(std::getline(in, rest));
+    const std::vector<std::string> lines =
+        SplitLines(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    ASSERT_EQ(lines.size(), 3u);
+    // The calendar text of this very moment in its ctime form ("Tue Dec 22 15:35:53 2026\n"), whose own
+    // newline leaves an empty line.
+    const std::string prefix = "Debugging started at ";
+    ASSERT_TRUE(HasTimeStamp(lines[0])) << lines[0];
+    ASSERT_EQ(lines[0].substr(9, prefix.size()), prefix);
+    const std::string calendar = lines[0].substr(9 + prefix.size());
+    struct tm parsed = {};
+    const char *end = strptime(calendar.c_str(), "%a %b %e %H:%M:%S %Y", &parsed);
+    EXPECT_TRUE(end && *end == '\0' && calendar.size() == 24) << calendar;
+    EXPECT_EQ(lines[1], "");
+    EXPECT_TRUE(HasTimeStamp(lines[2]));
+    EXPECT_EQ(lines[2].substr(9), "ORTA version: 12");
 }
 
 TEST(DiagnosticLog, OffWritesNothingHoweverManyFailures) {

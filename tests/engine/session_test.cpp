@@ -111,76 +111,36 @@ TEST(Options, LanguageIsSixteenBitsSignExtended) {
     ORTA_CloseSession(sid);
 }
 
-// Every entry point checks the session first, then its block, each with its own log line.
+// The session and lexicon entry points check the session first, each with its own log line (the block
+// entry points have the same check, with their outputs, in block_test.cpp).
 struct EntryPoint {
     const char *name;
-    std::function<int32_t(int16_t sid, int16_t id)> call;
-    bool takesBlock;
+    std::function<int32_t(int16_t sid)> call;
 };
-
-std::vector<EntryPoint> EntryPoints() {
-    static char text[] = "some words";
-    return {
-        {"ORTA_CloseSession", [](int16_t s, int16_t) { return ORTA_CloseSession(s); }, false},
-        {"ORTA_GetOption", [](int16_t s, int16_t) { return ORTA_GetOption(s, CheckSpelling); }, false},
-        {"ORTA_SetOption", [](int16_t s, int16_t) { return ORTA_SetOption(s, CheckSpelling, 0); }, false},
-        {"ORTA_OpenBlock", [](int16_t s, int16_t) { return ORTA_OpenBlock(s, text, 10, 11, 1); }, false},
-        {"ORTA_CloseBlock", [](int16_t s, int16_t b) { return ORTA_CloseBlock(s, b); }, true},
-        {"ORTA_GetBlockWord",
-         [](int16_t s, int16_t b) {
-             char w[64];
-             return ORTA_GetBlockWord(s, b, w, 64);
-         },
-         true},
-        {"ORTA_NextBlockWord", [](int16_t s, int16_t b) { return ORTA_NextBlockWord(s, b); }, true},
-        {"ORTA_ReplaceBlockWord", [](int16_t s, int16_t b) { return ORTA_ReplaceBlockWord(s, b, "x"); },
-         true},
-        {"ORTA_DelBlockWord",
-         [](int16_t s, int16_t b) {
-             char w[64];
-             return ORTA_DelBlockWord(s, b, w, 64);
-         },
-         true},
-        {"ORTA_GetBlockInfo",
-         [](int16_t s, int16_t b) {
-             uint32_t n;
-             return ORTA_GetBlockInfo(s, b, &n, &n, &n, &n);
-         },
-         true},
-        {"ORTA_CloseLex", [](int16_t s, int16_t l) { return ORTA_CloseLex(s, l); }, false},
-    };
-}
 
 TEST(IdentifierChecks, BadSessionIdsGiveMinusTwoWithTheEntryPointsLine) {
     const int16_t open = ORTA_OpenSession();  // 0; slot 1 is empty
     ASSERT_EQ(open, 0);
-    for (const EntryPoint &entry : EntryPoints()) {
+    const EntryPoint entryPoints[] = {
+        {"ORTA_CloseSession", [](int16_t s) { return ORTA_CloseSession(s); }},
+        {"ORTA_GetOption", [](int16_t s) { return ORTA_GetOption(s, CheckSpelling); }},
+        {"ORTA_GetOption", [](int16_t s) { return ORTA_GetOption(s, LanguageOption); }},
+        {"ORTA_SetOption", [](int16_t s) { return ORTA_SetOption(s, CheckSpelling, 0); }},
+        {"ORTA_SetOption", [](int16_t s) { return ORTA_SetOption(s, LanguageOption, 0x7878); }},
+        {"ORTA_CloseLex", [](int16_t s) { return ORTA_CloseLex(s, 0); }},
+    };
+    for (const EntryPoint &entry : entryPoints) {
         for (int16_t sid : {int16_t(-1), int16_t(16), int16_t(1), int16_t(-32768), int16_t(32767)}) {
             LogFile log;
-            EXPECT_EQ(entry.call(sid, 0), ORTA_ERR_BAD_SESSION) << entry.name << " " << sid;
+            EXPECT_EQ(entry.call(sid), ORTA_ERR_BAD_SESSION) << entry.name << " " << sid;
             EXPECT_EQ(log.Lines(), std::vector<std::string>({std::string(entry.name) + ": bad session id " +
                                                              std::to_string(sid)}));
         }
     }
-    EXPECT_EQ(ORTA_GetOption(0, CheckSpelling), 1);  // the open session was not touched
+    // The open session was not touched.
+    EXPECT_EQ(ORTA_GetOption(0, CheckSpelling), 1);
+    EXPECT_EQ(ORTA_GetOption(0, LanguageOption), 0x616D);
     ORTA_CloseSession(open);
-}
-
-TEST(IdentifierChecks, BadBlockIdsGiveMinusSixteenWithTheEntryPointsLine) {
-    const int16_t sid = ORTA_OpenSession();
-    char text[] = "one two";
-    ASSERT_EQ(ORTA_OpenBlock(sid, text, 7, 8, 0), 0);  // block 0 open, 1-3 empty
-    for (const EntryPoint &entry : EntryPoints()) {
-        if (!entry.takesBlock) continue;
-        for (int16_t blk : {int16_t(-1), int16_t(4), int16_t(1), int16_t(3)}) {
-            LogFile log;
-            EXPECT_EQ(entry.call(sid, blk), ORTA_ERR_BAD_BLOCK) << entry.name << " " << blk;
-            EXPECT_EQ(log.Lines(), std::vector<std::string>(
-                                       {std::string(entry.name) + ": bad block id " + std::to_string(blk)}));
-        }
-    }
-    EXPECT_STREQ(text, "one two");
-    ORTA_CloseSession(sid);
 }
 
 TEST(IdentifierChecks, BadLexiconIdsGiveMinusSeven) {

@@ -1,0 +1,23 @@
+// The subcommands of the `orta` tool. main.cpp holds the table that names them; each lives in its own
+// file and receives the arguments that follow its name.
+#ifndef ORTA_TOOLS_ORTA_COMMANDS_H
+#define ORTA_TOOLS_ORTA_COMMANDS_H
+
+#include <string_view>
+#include <vector>
+
+namespace orta::tool {
+
+// Exit codes of the tool.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;  // something could not be done; the reason went to stderr
+inline constexpr int kExitUsage = 2;    // the command line was wrong
+
+using Args = std::vector<std::string_view>;
+
+// orta words FILE: every word of the text, one per line with its offset, then the word count.
+int RunWords(const Args &args);
+
+}  // namespace orta::tool
+
+#endif

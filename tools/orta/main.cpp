@@ -1,0 +1,62 @@
+// The `orta` command-line tool: one subcommand per job on the engine and its lexicons. This file only
+// dispatches; each subcommand lives in its own file and is listed once in kCommands.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "tools/orta/commands.h"
+#include "tools/orta/tool_io.h"
+
+namespace {
+
+using orta::tool::Args;
+
+struct Command {
+    std::string_view name;
+    const char *arguments;  // as shown in the usage, after the name
+    const char *summary;
+    int (*run)(const Args &args);
+};
+
+constexpr Command kCommands[] = {
+    {"words", "FILE", "list the words of a UTF-8 text as the engine reads them (FILE - : standard input)",
+     orta::tool::RunWords},
+};
+
+void PrintUsage(FILE *to) {
+    fputs(
+        "usage: orta COMMAND [ARGUMENTS]\n"
+        "\n"
+        "Tools of the ORTA spelling engine. Text files are read as UTF-8.\n"
+        "\n"
+        "Commands:\n",
+        to);
+    for (const Command &c : kCommands) {
+        const std::string head = std::string(c.name) + " " + c.arguments;
+        fprintf(to, "  %-14s %s\n", head.c_str(), c.summary);
+    }
+    fputs(
+        "\n"
+        "orta COMMAND --help shows the usage of one command.\n"
+        "Exit status: 0 success, 1 failure (the reason goes to stderr), 2 wrong command line.\n",
+        to);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return orta::tool::kExitUsage;
+    }
+    const std::string_view name = argv[1];
+    if (name == "-h" || name == "--help" || name == "help") {
+        PrintUsage(stdout);
+        return orta::tool::kExitOk;
+    }
+    for (const Command &c : kCommands) {
+        if (c.name == name) return c.run(Args(argv + 2, argv + argc));
+    }
+    orta::tool::PrintError("unknown command '" + std::string(name) + "'; orta --help lists the commands");
+    return orta::tool::kExitUsage;
+}

@@ -1,0 +1,85 @@
+// orta words FILE: shows how the engine cuts a UTF-8 text into words. Each word is printed with the
+// block cursor where it starts; since the text inside is one byte per character, that offset counts
+// characters (an invalid input byte counts as one).
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "engine/orta.h"
+#include "platform/text/cp1252.h"
+#include "tools/orta/commands.h"
+#include "tools/orta/engine_session.h"
+#include "tools/orta/tool_io.h"
+
+namespace orta::tool {
+namespace {
+
+constexpr char kWordsUsage[] =
+    "usage: orta words FILE\n"
+    "\n"
+    "Lists the words of the UTF-8 text in FILE (- reads standard input) as the engine reads them, one\n"
+    "line each: the offset of the word in characters, a tab and the word. The last line is \"N words\".\n";
+
+int EngineFailure(const char *what, int code) {
+    PrintError(std::string(what) + ": " + ResultCodeText(code));
+    return kExitFailure;
+}
+
+}  // namespace
+
+int RunWords(const Args &args) {
+    if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
+        fputs(kWordsUsage, stdout);
+        return kExitOk;
+    }
+    if (args.size() != 1) {
+        PrintError("words: expected one FILE (- for standard input)");
+        fputs(kWordsUsage, stderr);
+        return kExitUsage;
+    }
+
+    const std::string path(args[0]);
+    std::string error;
+    text::Cp1252Text text;
+    {
+        std::string utf8;
+        if (!ReadInputFile(path, &utf8, &error)) {
+            PrintError(error);
+            return kExitFailure;
+        }
+        text = text::FromUtf8(utf8);
+    }
+
+    EngineSession session;
+    const int16_t sid = session.Open();
+    if (sid < 0) return EngineFailure("cannot open an engine session", sid);
+
+    // The input limit keeps length + 1 within 32 bits; the block works on its own copy.
+    const uint32_t length = static_cast<uint32_t>(text.bytes.size());
+    const int16_t blk = ORTA_OpenBlock(sid, text.bytes.data(), length, length + 1, 1);
+    if (blk < 0) return EngineFailure("cannot open a block on the text", blk);
+
+    Output out;
+    char word[ORTA_WORD_SIZE];
+    for (;;) {
+        const int16_t got = ORTA_GetBlockWord(sid, blk, word, sizeof word);
+        if (got == ORTA_ERR_NOT_FOUND) break;
+        if (got < 0) return EngineFailure("cannot read a word", got);
+        uint32_t cursor = 0;
+        const int16_t info = ORTA_GetBlockInfo(sid, blk, nullptr, nullptr, &cursor, nullptr);
+        if (info < 0) return EngineFailure("cannot read the block cursor", info);
+        // A word never holds a placeholder (class 0 bytes never join a word), so nothing aside is needed.
+        out.Write(std::to_string(cursor) + '\t' + text::Cp1252ToUtf8(word) + '\n');
+        const int16_t next = ORTA_NextBlockWord(sid, blk);
+        if (next == ORTA_ERR_NOT_FOUND) break;
+        if (next < 0) return EngineFailure("cannot move to the next word", next);
+    }
+
+    uint32_t count = 0;
+    const int16_t info = ORTA_GetBlockInfo(sid, blk, nullptr, nullptr, nullptr, &count);
+    if (info < 0) return EngineFailure("cannot count the words", info);
+    out.Write(std::to_string(count) + " words\n");
+    return out.Close() ? kExitOk : kExitFailure;
+}
+
+}  // namespace orta::tool
