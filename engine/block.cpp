@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <new>
+#include <string>
 
 #include "engine/engine_int.h"
 #include "engine/orta.h"
@@ -138,6 +139,11 @@ int16_t ORTA_OpenBlock(int16_t sid, char *text, uint32_t length, uint32_t capaci
         delete block;
         return Fail(ORTA_ERR_BUFFER_TOO_SMALL, "BlockOpen: buffer too small");
     }
+    // Offsets come back as non-negative 32-bit results, so a block can't reach 2 GiB.
+    if (capacity > static_cast<uint32_t>(INT32_MAX)) {
+        delete block;
+        return Fail(ORTA_ERR_NO_MEMORY, "BlockOpen: out of memory");
+    }
     if (copy) {
         block->text = new (std::nothrow) char[capacity > 0 ? capacity : 1];
         if (!block->text) {
@@ -201,6 +207,12 @@ int16_t ORTA_ReplaceBlockWord(int16_t sid, int16_t blk, const char *text) {
     const uint64_t newLength = static_cast<uint64_t>(block->length) - w.length + insert;
     if (newLength >= block->capacity)
         return Fail(ORTA_ERR_BUFFER_TOO_SMALL, "BlockInsertText: buffer too small");
+    // New text taken from the block's own buffer would be overwritten by the move: copy it first.
+    std::string own;
+    if (text >= block->text && text < block->text + block->capacity) {
+        own.assign(text, insert);
+        text = own.c_str();
+    }
     char *at = block->text + w.start;
     memmove(at + insert, at + w.length, block->length - w.start - w.length);
     memcpy(at, text, insert);

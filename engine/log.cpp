@@ -2,9 +2,14 @@
 // name. Every line opens and closes the file, so it is on disk when the call returns and the file may be
 // moved or removed between lines. A log that cannot be written loses the line and tells nobody.
 
+#include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "engine/engine_int.h"
 #include "engine/orta.h"
@@ -27,12 +32,36 @@ void WriteLine(const char *fileName, const char *format, va_list args) {
     struct tm local;
     if (!localtime_r(&now, &local)) return;
     if (fileName[0] == '\0') return;
-    FILE *file = fopen(fileName, "a");
-    if (!file) return;
-    fprintf(file, "%02d:%02d:%02d ", local.tm_hour, local.tm_min, local.tm_sec);
-    vfprintf(file, format, args);
-    fputc('\n', file);
-    fclose(file);
+    // The whole line is formed first and goes out in one append, so that lines of several processes
+    // sharing the file interleave whole.
+    char stamp[16];
+    snprintf(stamp, sizeof stamp, "%02d:%02d:%02d ", local.tm_hour, local.tm_min, local.tm_sec);
+    va_list copy;
+    va_copy(copy, args);
+    char small[512];
+    const int length = vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (length < 0) return;
+    std::string line = stamp;
+    if (static_cast<size_t>(length) < sizeof small) {
+        line.append(small, static_cast<size_t>(length));
+    } else {
+        std::string message(static_cast<size_t>(length) + 1, '\0');
+        vsnprintf(message.data(), message.size(), format, args);
+        line.append(message.data(), static_cast<size_t>(length));
+    }
+    line += '\n';
+    // Non-blocking, and only into a regular file: a log named after a pipe or a device must never
+    // stall the caller.
+    int fd = open(fileName, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (write(fd, line.data(), line.size()) < 0) {
+            // lost silently: the log never reports its own failures
+        }
+    }
+    close(fd);
 }
 
 }  // namespace

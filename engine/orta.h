@@ -10,7 +10,8 @@
  *  3. Every entry point takes the session identifier first and checks its identifiers before anything
  *     else; a bad one gives ORTA_ERR_BAD_SESSION / _BAD_BLOCK / _BAD_LEXICON and one log line
  *     "<entry point>: bad session id %hd" (block id, lex id).
- *  4. Every failure writes exactly one line to the diagnostic log (when it is on) and returns its code.
+ *  4. A failure returns one code and, where the entry point names a log line for it, writes that one
+ *     line to the diagnostic log (when it is on). Not finding a word or a further word is no line.
  *  5. Buffers come with their sizes; results are cut silently to them unless the entry point says it
  *     reports ORTA_ERR_BUFFER_TOO_SMALL. A size of 0 means nothing is written.
  *  6. The engine is called from one thread at a time and takes no locks, except the system-wide
@@ -126,7 +127,8 @@ int32_t ORTA_SetOption(int16_t sid, uint32_t option, uint32_t value);
  * buffer; an edit must keep the length strictly below it. copy != 0: the block works on its own copy of
  * capacity bytes; copy == 0: it edits the caller's buffer, which must stay valid until the block closes.
  * Returns the block id (0-3), ORTA_ERR_TOO_MANY_BLOCKS, ORTA_ERR_NO_MEMORY or ORTA_ERR_BUFFER_TOO_SMALL
- * (capacity below length). The cursor starts on the first letter or digit. */
+ * (capacity below length), or ORTA_ERR_NO_MEMORY (also for a capacity above 2^31 - 1, since offsets
+ * are returned as non-negative 32-bit values). The cursor starts on the first letter or digit. */
 int16_t ORTA_OpenBlock(int16_t sid, char *text, uint32_t length, uint32_t capacity, int16_t copy);
 
 /* Frees the block (and its copy, if it made one). 0. */
@@ -141,9 +143,9 @@ int16_t ORTA_GetBlockWord(int16_t sid, int16_t blk, char *word, int16_t size);
  * block is exhausted. Keeps the link to the previous word unless punctuation lies between them. */
 int16_t ORTA_NextBlockWord(int16_t sid, int16_t blk);
 
-/* Replaces the word at the cursor with text. 0, ORTA_ERR_NOT_FOUND, or ORTA_ERR_BUFFER_TOO_SMALL when
- * the new length would not be below the capacity (the text is then unchanged). The cursor is left on the
- * first byte of the new text. */
+/* Replaces the word at the cursor with text (which may lie in the block's own buffer). 0, ORTA_ERR_NOT_FOUND,
+ * or ORTA_ERR_BUFFER_TOO_SMALL when the new length would not be below the capacity (the text is then
+ * unchanged). The cursor is left on the first byte of the new text. */
 int16_t ORTA_ReplaceBlockWord(int16_t sid, int16_t blk, const char *text);
 
 /* Deletes the word at the cursor together with the white space before it; the deleted bytes go to
@@ -163,8 +165,9 @@ int16_t ORTA_CloseLex(int16_t sid, int16_t lex);
 
 /* ---- Diagnostic log ------------------------------------------------------------------------------- */
 /* Each line is "HH:MM:SS " + the printf-formatted message + "\n", appended by one open and one close of
- * the file, so it is on disk when the call returns. A file that cannot be opened loses the line
- * silently. An empty file name turns a writer off (the state at load). */
+ * the file, so it is on disk when the call returns. A file that cannot be opened, or is not a regular
+ * file, loses the line silently. An empty file name turns a writer off (the state at load). Numbers
+ * of 32 bits are logged with "%lu" and passed as unsigned long. */
 
 /* The engine's and the lexicons' writer. */
 void DebugLog(const char *format, ...)

@@ -46,17 +46,17 @@ namespace {
 
 // Claims the first empty slot while holding the system-wide lock, so that instances in several
 // processes never open sessions at the same moment. A lock that can't be had within the wait is no
-// error: opening goes on, since the table itself is private to this process.
+// error: opening goes on, since the table itself is private to this process. Returns the slot, or
+// ORTA_ERR_FAILED (no empty slot) or ORTA_ERR_NO_MEMORY; the caller logs after the lock is released.
 int16_t ClaimSlot() {
     kernel::NamedMutex lock(g_sessionLockName);
     lock.Lock(g_sessionLockWaitMs);
     for (int16_t slot = 0; slot < ORTA_MAX_SESSIONS; ++slot) {
         if (g_sessions[slot]) continue;
         g_sessions[slot] = new (std::nothrow) SessionRecord();
-        if (!g_sessions[slot]) return Fail(ORTA_ERR_NO_MEMORY, "ORTA_OpenSession: out of memory");
-        return slot;
+        return g_sessions[slot] ? slot : ORTA_ERR_NO_MEMORY;
     }
-    return Fail(ORTA_ERR_FAILED, "ORTA_OpenSession: too many sessions");
+    return ORTA_ERR_FAILED;
 }
 
 }  // namespace
@@ -64,13 +64,15 @@ int16_t ClaimSlot() {
 }  // namespace orta
 
 using orta::CheckSession;
+using orta::Fail;
 using orta::SessionRecord;
 
 extern "C" {
 
 int16_t ORTA_OpenSession(void) {
-    int16_t slot = orta::ClaimSlot();
-    if (slot < 0) return slot;
+    const int16_t slot = orta::ClaimSlot();
+    if (slot == ORTA_ERR_FAILED) return Fail(slot, "ORTA_OpenSession: too many sessions");
+    if (slot == ORTA_ERR_NO_MEMORY) return Fail(slot, "ORTA_OpenSession: out of memory");
     DebugLog("ORTA_OpenSession: session opened");
     return slot;
 }

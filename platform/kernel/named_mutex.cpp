@@ -5,7 +5,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -14,13 +13,6 @@
 namespace orta::kernel {
 
 namespace {
-
-// A runtime directory is used only when it is an absolute path to a directory of ours.
-bool UsableRuntimeDir(const char *dir) {
-    if (!dir || dir[0] != '/') return false;
-    struct stat st;
-    return stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid();
-}
 
 void SleepMs(int ms) {
     struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
@@ -37,9 +29,7 @@ long long NowMs() {
 }  // namespace
 
 std::string NamedMutex::PathFor(const std::string &name) {
-    const char *runtime = getenv("XDG_RUNTIME_DIR");
-    if (UsableRuntimeDir(runtime)) return std::string(runtime) + "/" + name + ".lock";
-    // A shared directory: the user id in the name keeps other users' files out of our way.
+    // From the user id alone, never from the environment, so that every process of the user agrees.
     return "/tmp/" + name + "." + std::to_string(getuid()) + ".lock";
 }
 
@@ -49,6 +39,12 @@ NamedMutex::NamedMutex(const std::string &name) {
     // Create it, or else open the one that exists; never follow a link planted in its place.
     fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // A file that another user put there first is not ours to wait on.
+    struct stat st;
+    if (fd_ >= 0 && (fstat(fd_, &st) != 0 || st.st_uid != getuid() || !S_ISREG(st.st_mode))) {
+        close(fd_);
+        fd_ = -1;
+    }
 }
 
 NamedMutex::~NamedMutex() {

@@ -1,4 +1,4 @@
-// A system-wide named lock: an advisory lock on a file in the user's runtime directory. The system
+// A system-wide named lock: an advisory lock on a file named after the lock and the user. The system
 // releases it when the process holding it dies, so a crashed instance can never leave it taken.
 #ifndef ORTA_PLATFORM_KERNEL_NAMED_MUTEX_H
 #define ORTA_PLATFORM_KERNEL_NAMED_MUTEX_H
@@ -23,7 +23,8 @@ class NamedMutex {
     bool TryLock();
     void Unlock();
 
-    // The file behind a name: $XDG_RUNTIME_DIR/<name>.lock, or /tmp/<name>.<uid>.lock without one.
+    // The file behind a name: /tmp/<name>.<uid>.lock. A file there that is not the user's own is
+    // ignored (the lock is then not valid), so that nobody else can hold the user's lock.
     static std::string PathFor(const std::string &name);
 
   private:

@@ -857,6 +857,44 @@ TEST_F(BlockTest, WordCountLeavesTheCursorWhereItWas) {
     EXPECT_EQ(Next(id), ORTA_ERR_NOT_FOUND);
 }
 
+// New text may come from the block's own buffer (a caller replacing a word with another word of the
+// same text): it is read before the text moves.
+TEST_F(BlockTest, ReplacementTakenFromTheBlocksOwnBuffer) {
+    struct Case {
+        const char *text;
+        size_t from;  // offset of the new text inside the buffer
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"a bcdef", 2, "bcdef bcdef"},  // grows: the tail moves over the new text's bytes
+        {"abcdef g", 7, "g g"},         // shrinks
+        {"abc xyz", 4, "xyz xyz"},      // same length
+    };
+    for (const Case &c : cases) {
+        const int16_t blk = OpenInPlace(c.text, 32);
+        ASSERT_GE(blk, 0);
+        char *buffer = buffers_[blk]->data();
+        buffer[strlen(c.text)] = '\0';  // the new text is terminated inside the buffer
+        EXPECT_EQ(ORTA_ReplaceBlockWord(sid_, blk, buffer + c.from), 0) << c.text;
+        EXPECT_EQ(Text(blk), c.expected) << c.text;
+        ORTA_CloseBlock(sid_, blk);
+    }
+}
+
+// Offsets are returned as non-negative 32-bit values, so a block of 2 GiB or more is refused.
+TEST_F(BlockTest, CapacityAboveTwoGibibytesIsRefused) {
+    char one = 'x';
+    int16_t inPlace = 0, copied = 0;
+    EXPECT_EQ(LogOf([&] {
+                  inPlace = ORTA_OpenBlock(sid_, &one, 1, 0x80000000u, 0);
+                  copied = ORTA_OpenBlock(sid_, &one, 0, 0xFFFFFFFFu, 1);
+              }),
+              Lines({"BlockOpen: out of memory", "BlockOpen: out of memory"}));
+    EXPECT_EQ(inPlace, ORTA_ERR_NO_MEMORY);
+    EXPECT_EQ(copied, ORTA_ERR_NO_MEMORY);
+    EXPECT_EQ(ORTA_OpenBlock(sid_, &one, 1, 1, 0), 0);  // no slot was kept by the failures
+}
+
 // ---- Identifiers ------------------------------------------------------------------------------------------
 
 struct BlockOp {

@@ -95,17 +95,32 @@ TEST(DiagnosticLog, OffWritesNothingHoweverManyFailures) {
     ASSERT_EQ(chdir(saved), 0);
 }
 
-TEST(DiagnosticLog, UnopenableFileLosesTheLineSilently) {
+// A log that can't take a line loses it and nothing else happens; in particular a name that is a pipe
+// with no reader, a directory or a device never stalls the caller.
+TEST(DiagnosticLog, UnusableFileLosesTheLineSilently) {
     TempDir dir;
-    const std::string path = dir.File("missing/dir/orta.log");
-    SetDebugFile(path.c_str());
-    SetDebugFileU(path.c_str());
-    DebugLog("ORTA_OpenSession: session opened");
-    DebugLogU("client id %lu", 1ul);
-    EXPECT_EQ(ORTA_GetOption(3, CheckSpelling), ORTA_ERR_BAD_SESSION);  // the operation goes on unchanged
-    EXPECT_FALSE(Exists(dir.File("missing")));
+    ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(dir.File("folder").c_str(), 0700), 0);
+    const std::string names[] = {dir.File("missing/dir/orta.log"), dir.File("fifo"), dir.File("folder"),
+                                 "/dev/full"};
+    for (const std::string &path : names) {
+        SetDebugFile(path.c_str());
+        SetDebugFileU(path.c_str());
+        DebugLog("ORTA_OpenSession: session opened");
+        DebugLogU("client id %lu", 1ul);
+        EXPECT_EQ(ORTA_GetOption(3, CheckSpelling), ORTA_ERR_BAD_SESSION) << path;  // goes on unchanged
+    }
     SetDebugFile("");
     SetDebugFileU("");
+    EXPECT_FALSE(Exists(dir.File("missing")));
+}
+
+// A line far longer than any buffer of the writer arrives whole.
+TEST(DiagnosticLog, LongLinesAreWrittenWhole) {
+    LogFile log;
+    const std::string path(4000, 'p');
+    DebugLog("%s: file write err", path.c_str());
+    EXPECT_EQ(log.Lines(), std::vector<std::string>({path + ": file write err"}));
 }
 
 TEST(DiagnosticLog, FileRemovedBetweenLinesIsCreatedAgain) {

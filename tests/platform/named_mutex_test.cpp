@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,34 +88,53 @@ TEST(NamedMutex, NamesThatWouldLeaveTheRuntimeDirectoryOpenNothing) {
     }
 }
 
-TEST(NamedMutex, LivesInTheUsersRuntimeDirectoryOrAPrivateNameInTmp) {
+// Every process of the user finds the same lock, whatever its environment says.
+TEST(NamedMutex, OneLockForTheUserWhateverTheEnvironment) {
+    const std::string name = UniqueName("env");
+    EXPECT_EQ(NamedMutex::PathFor(name), "/tmp/" + name + "." + std::to_string(getuid()) + ".lock");
     orta_test::TempDir dir;
-    const char *saved = getenv("XDG_RUNTIME_DIR");
-    const std::string savedValue = saved ? saved : "";
     setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
-    EXPECT_EQ(NamedMutex::PathFor("ORTA_Mutex"), dir.path() + "/ORTA_Mutex.lock");
-    const std::string inTmp = "/tmp/ORTA_Mutex." + std::to_string(getuid()) + ".lock";
-    for (const char *unusable : {"relative/dir", "", "/nonexistent-orta-dir"}) {
-        setenv("XDG_RUNTIME_DIR", unusable, 1);
-        EXPECT_EQ(NamedMutex::PathFor("ORTA_Mutex"), inTmp) << unusable;
-    }
+    setenv("TMPDIR", dir.path().c_str(), 1);
+    pid_t holder = StartHolder(name);  // started with the changed environment
     unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(NamedMutex::PathFor("ORTA_Mutex"), inTmp);
-    if (saved) setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
+    unsetenv("TMPDIR");
+    ASSERT_GT(holder, 0);
+    NamedMutex mine(name);
+    EXPECT_FALSE(mine.TryLock());
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_TRUE(mine.TryLock());
+    unlink(NamedMutex::PathFor(name).c_str());
 }
 
 // A link planted where the lock file goes is never followed, so nobody can make us create or lock a
 // file of their choosing.
 TEST(NamedMutex, DoesNotFollowALinkInPlaceOfItsFile) {
     orta_test::TempDir dir;
-    setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    const std::string name = UniqueName("planted");
     const std::string target = dir.File("victim");
-    ASSERT_EQ(symlink(target.c_str(), NamedMutex::PathFor("planted").c_str()), 0);
-    NamedMutex m("planted");
+    ASSERT_EQ(symlink(target.c_str(), NamedMutex::PathFor(name).c_str()), 0);
+    NamedMutex m(name);
     EXPECT_FALSE(m.valid());
     struct stat st;
     EXPECT_NE(stat(target.c_str(), &st), 0) << "the link's target was created";
-    unsetenv("XDG_RUNTIME_DIR");
+    unlink(NamedMutex::PathFor(name).c_str());
+}
+
+// A lock file that another user created first is ignored: they cannot make our opens wait on it.
+TEST(NamedMutex, IgnoresALockFileOfAnotherUser) {
+    if (getuid() != 0) GTEST_SKIP() << "needs root to make a file of another user";
+    const std::string name = UniqueName("squatted");
+    const std::string path = NamedMutex::PathFor(name);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(fchown(fd, 1, 1), 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);  // held by "them"
+    NamedMutex m(name);
+    EXPECT_FALSE(m.valid());
+    EXPECT_FALSE(m.Lock(10));
+    close(fd);
+    unlink(path.c_str());
 }
 
 }  // namespace
