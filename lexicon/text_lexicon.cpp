@@ -1,0 +1,284 @@
+// Text lexicons in memory: the sorted entries, lookups, insertion and removal, and the add, delete and
+// clear operations that keep the file in step (their file steps are in text_lexicon_file.cpp).
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "engine/orta.h"
+#include "engine/orta_chars.h"
+#include "lexicon/text_lexicon.h"
+
+namespace orta {
+
+namespace {
+
+constexpr int kChangeScore = 99;  // what a change entry offers its other word at
+
+TLexEntry *Entries(const TLex *lex) {
+    return static_cast<TLexEntry *>(lex->entries.data);
+}
+
+const char *OtherWordOf(const TLexEntry &e) {
+    return e.data[0] ? e.data + 1 : "";
+}
+
+void FreeEntry(TLexEntry &e) {
+    free(e.word);
+    free(e.data);
+    e.word = e.data = nullptr;
+}
+
+void FreeAllEntries(TLex *lex) {
+    for (uint32_t i = 0; i < lex->count; ++i)
+        FreeEntry(Entries(lex)[i]);
+    lex->count = 0;
+}
+
+// The first entry whose word is not below word (count when there is none): where an insertion goes,
+// before any equal words.
+uint32_t LowerBound(const TLex *lex, const char *word) {
+    uint32_t lo = 0, hi = lex->count;
+    while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        if (CompareExact(Entries(lex)[mid].word, word) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// The first entry of exactly this word, or -1.
+int64_t FindExact(const TLex *lex, const char *word) {
+    const uint32_t at = LowerBound(lex, word);
+    if (at < lex->count && CompareExact(Entries(lex)[at].word, word) == 0) return at;
+    return -1;
+}
+
+// Takes the entry out of the array without freeing its strings (the caller owns them then).
+TLexEntry TakeOut(TLex *lex, uint32_t at) {
+    TLexEntry e = Entries(lex)[at];
+    memmove(&Entries(lex)[at], &Entries(lex)[at + 1], (lex->count - at - 1) * sizeof(TLexEntry));
+    --lex->count;
+    return e;
+}
+
+// Puts an entry (owned strings) in its sorted place; its position, or -1 when memory ran out (the
+// entry is then freed).
+int64_t PutIn(TLex *lex, TLexEntry e) {
+    if (GrowArray_MakeRoom(&lex->entries, lex->count + 1) < 0) {
+        FreeEntry(e);
+        return -1;
+    }
+    const uint32_t at = LowerBound(lex, e.word);
+    memmove(&Entries(lex)[at + 1], &Entries(lex)[at], (lex->count - at) * sizeof(TLexEntry));
+    Entries(lex)[at] = e;
+    ++lex->count;
+    return at;
+}
+
+// A new entry's strings: the word as given, the action byte and the other word cut to 63 characters.
+bool MakeEntry(const char *word, uint8_t action, const char *otherWord, TLexEntry *e) {
+    const size_t otherLength = otherWord ? strnlen(otherWord, kOtherWordMax) : 0;
+    e->word = StrDuplicate(word);
+    e->data = static_cast<char *>(malloc(otherLength + 2));
+    if (!e->word || !e->data) {
+        FreeEntry(*e);
+        DebugLog("out of memory");
+        return false;
+    }
+    e->data[0] = static_cast<char>(action);
+    if (otherLength) memcpy(e->data + 1, otherWord, otherLength);
+    e->data[otherLength + 1] = '\0';
+    return true;
+}
+
+// After a successful write: the lexicon now knows the file as it wrote it.
+void NoteWritten(TLex *lex) {
+    lex->timeStamp = lex->file.modified;
+}
+
+}  // namespace
+
+int16_t TLex_Create(TLex *lex, const char *path, int16_t language) {
+    lex->language = language;
+    lex->count = 0;
+    lex->timeStamp = kernel::CurrentTime();
+    lex->plain = 0;
+    lex->file = kernel::FileIdentity();
+    StrCopy(lex->path, path ? path : "", sizeof lex->path);
+    if (GrowArray_Create(&lex->entries, sizeof(TLexEntry), kLexInitialEntries, kLexEntryGrowth) < 0)
+        return ORTA_ERR_NO_MEMORY;
+    if (!lex->path[0]) return 0;
+    return TLex_CreateFile(lex);
+}
+
+void TLex_Close(TLex *lex) {
+    if (lex->entries.data) FreeAllEntries(lex);
+    lex->count = 0;
+    GrowArray_Release(&lex->entries);
+}
+
+int16_t TLex_Clear(TLex *lex) {
+    FreeAllEntries(lex);
+    if (!lex->path[0]) return 0;
+    const int16_t written = writeLexFile(lex);
+    if (written < 0) return written;
+    NoteWritten(lex);
+    return 0;
+}
+
+int16_t TLex_Insert(TLex *lex, const char *word, uint8_t action, const char *otherWord) {
+    if (GrowArray_MakeRoom(&lex->entries, lex->count + 1) < 0) return ORTA_ERR_NO_MEMORY;
+    TLexEntry e;
+    if (!MakeEntry(word, action, otherWord, &e)) return ORTA_ERR_NO_MEMORY;
+    return PutIn(lex, e) < 0 ? ORTA_ERR_NO_MEMORY : 0;
+}
+
+int16_t TLex_Remove(TLex *lex, const char *word) {
+    const int64_t at = FindExact(lex, word);
+    if (at < 0) {
+        DebugLog("%s not found", word);
+        return ORTA_ERR_NOT_FOUND;
+    }
+    TLexEntry e = TakeOut(lex, static_cast<uint32_t>(at));
+    FreeEntry(e);
+    return 0;
+}
+
+int16_t TLex_Add(TLex *lex, const char *word, uint8_t action, const char *otherWord) {
+    // Re-read first, so that the entry replaced below is the one on disk now: a re-read after the
+    // removal would bring the old entry back beside the new one.
+    if (lex->path[0]) {
+        const int16_t synced = syncLexFile(lex);
+        if (synced < 0) return synced;
+    }
+    TLexEntry replaced = {nullptr, nullptr};
+    const int64_t old = FindExact(lex, word);
+    if (old >= 0) replaced = TakeOut(lex, static_cast<uint32_t>(old));
+
+    TLexEntry added;
+    int64_t at = -1;
+    if (MakeEntry(word, action, otherWord, &added)) at = PutIn(lex, added);
+    int16_t result = at < 0 ? ORTA_ERR_NO_MEMORY : 0;
+    if (result == 0 && lex->path[0]) result = writeLexFile(lex);
+
+    if (result < 0) {
+        // Memory goes back to what it was, which is also what the file still holds.
+        if (at >= 0) {
+            TLexEntry undo = TakeOut(lex, static_cast<uint32_t>(at));
+            FreeEntry(undo);
+        }
+        if (replaced.word) PutIn(lex, replaced);
+        return result;
+    }
+    if (replaced.word) FreeEntry(replaced);
+    if (lex->path[0]) NoteWritten(lex);
+    return 0;
+}
+
+int16_t TLex_Delete(TLex *lex, const char *word) {
+    if (lex->path[0]) {
+        const int16_t synced = syncLexFile(lex);
+        if (synced < 0) return synced;
+    }
+    if (lex->count == 0) return ORTA_ERR_NOT_FOUND;
+    const int64_t at = FindExact(lex, word);
+    if (at < 0) {
+        DebugLog("%s not found", word);
+        return ORTA_ERR_NOT_FOUND;
+    }
+    // The entry itself is kept for the undo, with its own action and other word.
+    TLexEntry removed = TakeOut(lex, static_cast<uint32_t>(at));
+    if (lex->path[0]) {
+        const int16_t written = writeLexFile(lex);
+        if (written < 0) {
+            PutIn(lex, removed);
+            return written;
+        }
+        NoteWritten(lex);
+    }
+    FreeEntry(removed);
+    return 0;
+}
+
+int16_t TLex_Find(const TLex *lex, const char *word, int16_t caseFlag, char *buffer, int16_t size) {
+    if (lex->count == 0) return ORTA_ERR_NOT_FOUND;
+    const TLexEntry *found = nullptr;
+    if (caseFlag) {
+        const int64_t at = FindExact(lex, word);
+        if (at >= 0) found = &Entries(lex)[at];
+    } else {
+        for (uint32_t i = 0; i < lex->count && !found; ++i)
+            if (CompareNoCase(Entries(lex)[i].word, word) == 0) found = &Entries(lex)[i];
+    }
+    if (!found) return ORTA_ERR_NOT_FOUND;
+    if (buffer && size > 0) StrCopy(buffer, OtherWordOf(*found), static_cast<size_t>(size));
+    return static_cast<uint8_t>(found->data[0]);
+}
+
+namespace {
+// Bytes one entry takes in a list: word, TAB, data, NUL.
+uint64_t ListedSize(const TLexEntry &e) {
+    return strlen(e.word) + 1 + strlen(e.data) + 1;
+}
+}  // namespace
+
+int32_t TLex_List(const TLex *lex, char *buffer, uint32_t size) {
+    uint64_t written = 0;
+    for (uint32_t i = 0; i < lex->count; ++i) {
+        const TLexEntry &e = Entries(lex)[i];
+        const uint64_t need = ListedSize(e);
+        if (written + need + 1 > size) {
+            DebugLog("buffer too small");
+            return ORTA_ERR_BUFFER_TOO_SMALL;
+        }
+        char *p = buffer + written;
+        const size_t w = strlen(e.word), d = strlen(e.data);
+        memcpy(p, e.word, w);
+        p[w] = '\t';
+        memcpy(p + w + 1, e.data, d);
+        p[w + 1 + d] = '\0';
+        written += need;
+    }
+    if (written + 1 > size) {  // not even room for the final terminator
+        DebugLog("buffer too small");
+        return ORTA_ERR_BUFFER_TOO_SMALL;
+    }
+    buffer[written] = '\0';
+    return static_cast<int32_t>(lex->count);
+}
+
+int16_t TLex_Size(const TLex *lex, uint32_t *size) {
+    uint64_t total = 1;
+    for (uint32_t i = 0; i < lex->count; ++i)
+        total += ListedSize(Entries(lex)[i]);
+    *size = total > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(total);
+    return 0;
+}
+
+void TLex_Visit(const TLex *lex, const char *word, TLexScore score, TLexCandidates *candidates) {
+    for (uint32_t i = 0; i < lex->count; ++i) {
+        const TLexEntry &e = Entries(lex)[i];
+        switch (static_cast<uint8_t>(e.data[0])) {
+            case AutoChange:
+            case AutoChangePreserveCase:
+            case ConditionalChange:
+            case ConditionalChangePreserveCase:
+                if (CompareExact(e.word, word) == 0) candidates->Offer(OtherWordOf(e), kChangeScore);
+                break;
+            case ExcludeAction:
+                candidates->Remove(e.word);
+                break;
+            case IgnoreAction: {
+                const int s = score(word, e.word);
+                if (s >= 1) candidates->Offer(e.word, s);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace orta

@@ -1,0 +1,247 @@
+// Text lexicon files: the sentinel line and its language table, reading a file into a lexicon, and
+// writing a lexicon back whole through a temporary file that replaces the old one in one rename. Every
+// byte of a file is outside input: any line length, any byte value and any shape of file is read
+// without overrunning anything (see text_lexicon_format.md).
+
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "engine/orta.h"
+#include "engine/orta_chars.h"
+#include "lexicon/text_lexicon.h"
+
+namespace orta {
+
+namespace {
+
+constexpr size_t kSentinelTokenMax = 9;  // a sentinel token is taken at most 9 characters at a time
+constexpr size_t kWriteChunk = 65536;    // bytes gathered before each write of a file
+
+// Windows language identifiers that a sentinel line may carry, with the codes they stand for,
+// searched in this order.
+struct LanguageIdentifier {
+    int32_t identifier;
+    uint16_t code;
+};
+constexpr LanguageIdentifier kLanguageIdentifiers[] = {
+    {1033, 0x616D}, {2057, 0x6272}, {1027, 0x7363}, {1029, 0x637A}, {1030, 0x6461},
+    {1043, 0x6475}, {1035, 0x6669}, {1036, 0x6672}, {1031, 0x6765}, {1038, 0x6875},
+    {1040, 0x6974}, {1044, 0x6362}, {2068, 0x6364}, {1045, 0x706C}, {1046, 0x7062},
+    {2070, 0x706F}, {1049, 0x7275}, {1034, 0x7370}, {1053, 0x7377},
+};
+
+bool IsLineSpace(char c) {
+    return (CharClass[static_cast<uint8_t>(c)] & CC_SPACE) != 0;
+}
+
+// One word line: the word before the first TAB, the byte after it as the action (0 when the TAB
+// ends the line), the rest as the other word; a line without TAB is an ignored word.
+void SplitWordLine(const std::string &line, std::string *word, uint8_t *action, std::string *other) {
+    const size_t tab = line.find('\t');
+    other->clear();
+    if (tab == std::string::npos) {
+        *word = line;
+        *action = IgnoreAction;
+        return;
+    }
+    *word = line.substr(0, tab);
+    *action = tab + 1 < line.size() ? static_cast<uint8_t>(line[tab + 1]) : 0;
+    if (tab + 2 < line.size()) *other = line.substr(tab + 2);
+}
+
+// The line of one entry as written, without its line end.
+std::string EntryLine(const TLexEntry &e, bool plain) {
+    std::string line = e.word;
+    if (!plain) {
+        line += '\t';
+        line += e.data;  // the action character and the other word; nothing after TAB for action 0
+    }
+    if (line.size() > kLexLineMax) line.resize(kLexLineMax);
+    return line;
+}
+
+// Writes a lexicon's lines into the temporary file in large pieces.
+class LineWriter {
+  public:
+    explicit LineWriter(kernel::ReplacementFile *file) : file_(file) {}
+    bool Line(const std::string &text) {
+        pending_ += text;
+        pending_ += "\r\n";
+        return pending_.size() < kWriteChunk || Flush();
+    }
+    bool Flush() {
+        const bool ok = pending_.empty() || file_->Write(pending_);
+        pending_.clear();
+        return ok;
+    }
+
+  private:
+    kernel::ReplacementFile *file_;
+    std::string pending_;
+};
+
+}  // namespace
+
+int16_t LanguageFromSentinel(const char *line) {
+    // Tokens are cut at white space and every 9 characters; the first is not examined.
+    const char *p = line;
+    char token[kSentinelTokenMax + 1] = "";
+    for (int index = 0; index < 2; ++index) {
+        while (*p && IsLineSpace(*p))
+            ++p;
+        size_t n = 0;
+        while (*p && !IsLineSpace(*p) && n < kSentinelTokenMax)
+            token[n++] = *p++;
+        token[n] = '\0';
+    }
+    const int32_t number = ParseDecimal(token);
+    for (const LanguageIdentifier &id : kLanguageIdentifiers)
+        if (id.identifier == number) return static_cast<int16_t>(id.code);
+    return static_cast<int16_t>(number);
+}
+
+std::string TempLexPath(const char *path, int64_t now) {
+    char name[16];
+    snprintf(name, sizeof name, "X%05hd", static_cast<short>(static_cast<uint16_t>(now & 0xFFFF)));
+    return kernel::DirectoryOf(path) + name;
+}
+
+int16_t probeLexFile(const char *path, int16_t *language) {
+    kernel::ReadFile file;
+    if (!file.Open(path)) {
+        DebugLog("open error; file=%s", path);
+        return ORTA_ERR_FILE_OPEN;
+    }
+    kernel::LineReader reader(&file, kLexLineMax);
+    std::string first;
+    reader.Next(&first);  // nothing read counts as an empty line
+    *language =
+        !first.empty() && first[0] == '#' ? LanguageFromSentinel(first.c_str()) : ORTA_DEFAULT_LANGUAGE;
+    return 0;
+}
+
+int16_t TLex_Open(TLex *lex, const char *path) {
+    kernel::ReadFile file;
+    if (!file.Open(path)) {
+        DebugLog("file open error; file=%s", path);
+        return ORTA_ERR_FILE_OPEN;
+    }
+    lex->count = 0;
+    lex->plain = 0;
+    lex->file = file.Identity();
+    lex->timeStamp = lex->file.modified;  // taken now, before reading
+    StrCopy(lex->path, path, sizeof lex->path);
+    if (GrowArray_Create(&lex->entries, sizeof(TLexEntry), kLexInitialEntries, kLexEntryGrowth) < 0)
+        return ORTA_ERR_NO_MEMORY;
+    return readLexFile(&file, lex);
+}
+
+int16_t readLexFile(kernel::ReadFile *file, TLex *lex) {
+    TLex_Close(lex);
+    kernel::LineReader reader(file, kLexLineMax);
+    std::string line, word, other;
+    bool first = true;
+    while (reader.Next(&line)) {
+        if (first) {
+            first = false;
+            if (!line.empty() && line[0] == '#') {
+                lex->language = LanguageFromSentinel(line.c_str());
+                continue;
+            }
+            // No sentinel line: a plain word list, whose first line is a word line.
+            lex->language = ORTA_DEFAULT_LANGUAGE;
+            lex->plain = 1;
+        }
+        if (line.empty() || line[0] == '#') continue;
+        uint8_t action;
+        SplitWordLine(line, &word, &action, &other);
+        const int16_t inserted = TLex_Insert(lex, word.c_str(), action, other.c_str());
+        if (inserted < 0) {
+            TLex_Close(lex);
+            return inserted;
+        }
+    }
+    if (first) {  // an empty file is a plain word list too
+        lex->language = ORTA_DEFAULT_LANGUAGE;
+        lex->plain = 1;
+    }
+    return 0;
+}
+
+int16_t writeLexFile(TLex *lex) {
+    const std::string tempPath = TempLexPath(lex->path, kernel::CurrentTime());
+    kernel::ReplacementFile temp;
+    if (!temp.Create(tempPath)) {
+        DebugLog("error opening %s", tempPath.c_str());
+        return ORTA_ERR_FILE_CREATE;
+    }
+    LineWriter out(&temp);
+    bool ok = true;
+    if (!lex->plain) ok = out.Line("#LID " + std::to_string(lex->language));
+    const TLexEntry *entries = static_cast<const TLexEntry *>(lex->entries.data);
+    for (uint32_t i = 0; ok && i < lex->count; ++i)
+        ok = out.Line(EntryLine(entries[i], lex->plain != 0));
+    ok = ok && out.Flush() && temp.Finish();
+    if (!ok) {
+        DebugLog("%s: file write err", temp.temp_path().c_str());
+        temp.Discard();
+        return ORTA_ERR_FILE_WRITE;
+    }
+    // A dictionary that has gone from outside is not silently brought back: the change is refused
+    // until the lexicon is opened again on an existing file.
+    const kernel::FileIdentity target = kernel::IdentifyFile(lex->path);
+    if (!target.exists) {
+        DebugLog("can't remove %s", lex->path);
+        temp.Discard();
+        return ORTA_ERR_FILE_WRITE;
+    }
+    struct stat st;
+    if (stat(lex->path, &st) == 0) chmod(temp.temp_path().c_str(), st.st_mode & 07777);  // keep its rights
+    if (!temp.CommitTo(lex->path)) {
+        DebugLog("can't rename %s to %s", temp.temp_path().c_str(), lex->path);
+        temp.Discard();
+        return ORTA_ERR_FILE_WRITE;
+    }
+    lex->file = kernel::IdentifyFile(lex->path);
+    return 0;
+}
+
+int16_t TLex_CreateFile(TLex *lex) {
+    {
+        kernel::ReadFile existing;
+        if (existing.Open(lex->path)) {
+            DebugLog("lexicons %s exists", lex->path);
+            return ORTA_ERR_FILE_EXISTS;
+        }
+    }
+    // Exclusive: a file that appeared meanwhile, or one we may not read, is never truncated.
+    if (!kernel::CreateNewFile(lex->path)) {
+        DebugLog("can't create %s", lex->path);
+        return ORTA_ERR_FILE_CREATE;
+    }
+    return writeLexFile(lex);  // the time stamp stays the creation time
+}
+
+int16_t syncLexFile(TLex *lex) {
+    const kernel::FileIdentity now = kernel::IdentifyFile(lex->path);
+    const int64_t modified = now.exists ? now.modified : 0;
+    // Current when it is not newer and is still the very file this lexicon last read or wrote. A file
+    // that cannot be examined counts as current: the write that follows refuses the change.
+    if (lex->timeStamp >= modified && (!now.exists || now.SameFileAs(lex->file))) return 0;
+    kernel::ReadFile file;
+    if (!file.Open(lex->path)) {
+        DebugLog("syncLexFile: file open error; file=%s", lex->path);
+        return ORTA_ERR_FILE_OPEN;
+    }
+    const kernel::FileIdentity read = file.Identity();
+    const int16_t result = readLexFile(&file, lex);
+    if (result < 0) return result;
+    lex->timeStamp = modified;
+    lex->file = read;
+    return 0;
+}
+
+}  // namespace orta
