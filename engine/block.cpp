@@ -43,16 +43,11 @@ void SkipToWordBreakingLink(BlockRecord &b) {
     }
 }
 
-struct ScannedWord {
-    uint32_t start = 0;   // offset of its first letter or digit
-    uint32_t length = 0;  // bytes of the word as returned
-};
+}  // namespace
 
-// Reads the word at or after the cursor into out (size bytes, terminator included; size 0 or less
-// writes nothing). False when no word is left.
-bool ScanWord(const BlockRecord &b, char *out, int size, ScannedWord *word) {
-    if (b.cursor >= b.length) return false;
-    const uint32_t start = SkipToWord(b, b.cursor);
+bool ScanWordAt(const BlockRecord &b, uint32_t from, char *out, int size, ScannedWord *word) {
+    if (from >= b.length) return false;
+    const uint32_t start = SkipToWord(b, from);
     if (start >= b.length) return false;
     const uint32_t max = size > 1 ? static_cast<uint32_t>(size - 1) : 0;
     const bool splitHyphens = (*b.options & SplitHyphenatedWords) != 0;
@@ -92,13 +87,15 @@ bool ScanWord(const BlockRecord &b, char *out, int size, ScannedWord *word) {
     return true;
 }
 
-// The byte after the word as returned, or 0 at the end of the text.
+bool ScanWord(const BlockRecord &b, char *out, int size, ScannedWord *word) {
+    return ScanWordAt(b, b.cursor, out, size, word);
+}
+
 int16_t ByteAfter(const BlockRecord &b, const ScannedWord &w) {
     const uint32_t end = w.start + w.length;
     return end < b.length ? ByteAt(b, end) : 0;
 }
 
-// Moves the cursor to the next word; false when the block is exhausted.
 bool MoveToNextWord(BlockRecord &b) {
     b.previous = b.cursor;
     SkipToWordBreakingLink(b);
@@ -112,7 +109,6 @@ bool MoveToNextWord(BlockRecord &b) {
     return b.cursor < b.length;
 }
 
-}  // namespace
 }  // namespace orta
 
 using orta::BlockRecord;

@@ -30,6 +30,24 @@ struct SessionRecord {
     uint32_t options = ORTA_DEFAULT_OPTIONS;
 };
 
+// ---- Block scanning, shared by the block operations and checking -------------------------------
+
+struct ScannedWord {
+    uint32_t start = 0;   // offset of its first letter or digit
+    uint32_t length = 0;  // bytes of the word as returned
+};
+
+// Reads the word at or after offset from into out (size bytes, terminator included; size 0 or less
+// writes nothing). False when no word is left.
+bool ScanWordAt(const BlockRecord &b, uint32_t from, char *out, int size, ScannedWord *word);
+// The same at the cursor.
+bool ScanWord(const BlockRecord &b, char *out, int size, ScannedWord *word);
+// The text byte after the word as returned, or 0 at the end of the text.
+int16_t ByteAfter(const BlockRecord &b, const ScannedWord &w);
+// Moves the cursor to the next word, keeping or breaking the link to the previous one; false when
+// the block is exhausted.
+bool MoveToNextWord(BlockRecord &b);
+
 // The session in slot sid, or null (after logging "<entryPoint>: bad session id %hd").
 SessionRecord *CheckSession(const char *entryPoint, int16_t sid);
 // The block blk of the session, or null (after logging "<entryPoint>: bad block id %hd").

@@ -158,10 +158,55 @@ int32_t ORTA_DelBlockWord(int16_t sid, int16_t blk, char *deleted, int16_t size)
 int16_t ORTA_GetBlockInfo(int16_t sid, int16_t blk, uint32_t *length, uint32_t *capacity, uint32_t *cursor,
                           uint32_t *wordCount);
 
-/* ---- Lexicons ------------------------------------------------------------------------------------- */
+/* ---- Checking ------------------------------------------------------------------------------------ */
 
-/* Closes the lexicon in slot lex (0-31) and empties the slot. 0. */
+/* Checks the block from its cursor on and stops at the first word with something to report; the
+ * word goes to word (cut to wordSize - 1), its other word (the replacement, or a copy of the word) to
+ * otherWord (cut to otherWordSize - 1; size 0 writes none). Returns the ORTA_RESULT_ flags (never 0),
+ * ORTA_RESULT_END_OF_BLOCK alone when no word is left, or a result code. The cursor stays on the word
+ * reported: the caller moves on with ORTA_NextBlockWord. */
+int16_t ORTA_CheckBlock(int16_t sid, int16_t blk, char *word, int16_t wordSize, char *otherWord,
+                        int16_t otherWordSize);
+
+/* ---- Lexicons ------------------------------------------------------------------------------------- */
+/* A session consults its lexicons in slot order: 0 to 31. Words given to ORTA_AddToLex and
+ * ORTA_FindLexWord are used as working words (at most 63 characters, without a possessive ending when
+ * StripPossessives is on); ORTA_DelFromLex uses the word as given. */
+
+/* Opens an existing file: a compressed lexicon when it is one, else a text lexicon (any readable
+ * file is). budget: bytes for a compressed lexicon's segments, 0 for no limit. The lexicon id (0-31),
+ * ORTA_ERR_TOO_MANY_LEXICONS, ORTA_ERR_NO_MEMORY, or the probe's or the kind's code. */
+int16_t ORTA_OpenLex(int16_t sid, const char *path, uint32_t budget);
+
+/* Creates a text lexicon: with a path, a new file (refused if it exists); null: a temporary lexicon
+ * in memory only. The lexicon id or a result code. */
+int16_t ORTA_CreateLex(int16_t sid, const char *path, uint16_t language);
+
+/* Closes the lexicon in slot lex and empties the slot; nothing is written. 0. */
 int16_t ORTA_CloseLex(int16_t sid, int16_t lex);
+
+/* Removes every word of a text lexicon (and rewrites its file). 0, ORTA_ERR_READ_ONLY or a file code. */
+int16_t ORTA_ClearLex(int16_t sid, int16_t lex);
+
+/* Adds the word with one of the six actions and an other word (may be null), replacing an entry of
+ * exactly this word. 0, ORTA_ERR_READ_ONLY, ORTA_ERR_UNKNOWN_ACTION, or a memory or file code. */
+int16_t ORTA_AddToLex(int16_t sid, int16_t lex, const char *word, uint16_t action, const char *otherWord);
+
+/* Removes the entry of exactly this word. 0, ORTA_ERR_NOT_FOUND, ORTA_ERR_READ_ONLY or a file code. */
+int16_t ORTA_DelFromLex(int16_t sid, int16_t lex, const char *word);
+
+/* Looks the word up (case-sensitively when the session has CaseSensitive). The entry's action code
+ * (0-255; IgnoreAction for a compressed lexicon) with its other word in otherWord, or
+ * ORTA_ERR_NOT_FOUND, or the code of a dictionary segment that could not be loaded. */
+int16_t ORTA_FindLexWord(int16_t sid, int16_t lex, const char *word, char *otherWord, int16_t size);
+
+/* Lists a text lexicon into buffer: word TAB action other-word NUL ..., then one more NUL. The number
+ * of entries, ORTA_ERR_BUFFER_TOO_SMALL, or ORTA_ERR_UNSUPPORTED for a compressed lexicon. */
+int32_t ORTA_GetLex(int16_t sid, int16_t lex, char *buffer, uint32_t size);
+
+/* Writes each output given: the size ORTA_GetLex needs (0 for a compressed lexicon), the format (0
+ * compressed, 1 text) and the language. 0. */
+int16_t ORTA_GetLexInfo(int16_t sid, int16_t lex, uint32_t *size, uint16_t *format, uint16_t *language);
 
 /* ---- Diagnostic log ------------------------------------------------------------------------------- */
 /* Each line is "HH:MM:SS " + the printf-formatted message + "\n", appended by one open and one close of

@@ -1,0 +1,284 @@
+// Word checking: one word against all open lexicons under the session's options (CheckWord), and a
+// block walked from its cursor to the first word with something to report (ORTA_CheckBlock).
+// Checking allocates nothing: every working copy is a 64-byte buffer of the call.
+
+#include <string.h>
+
+#include "engine/check_int.h"
+#include "engine/engine_int.h"
+#include "engine/orta.h"
+#include "engine/orta_chars.h"
+#include "lexicon/lexicon_int.h"
+
+namespace orta {
+
+namespace {
+
+constexpr int kNotFound = -1;  // a lexicon search that found the word nowhere
+
+// The flags that a word found with this action gets. Actions other than the six (possible only from
+// a file) count as ignore: the word is correct.
+int FlagsOfAction(int16_t action) {
+    switch (action) {
+        case ExcludeAction:
+            return ORTA_RESULT_MISSPELLED;
+        case AutoChange:
+        case AutoChangePreserveCase:
+            return ORTA_RESULT_AUTO_CHANGE;
+        case ConditionalChange:
+        case ConditionalChangePreserveCase:
+            return ORTA_RESULT_CONDITIONAL_CHANGE;
+        default:
+            return 0;
+    }
+}
+
+// What a search found besides its flags: the replacement of a change entry, or the other word of an
+// exclusion, in the case its action asks for. A hit that makes the word correct replaces nothing, so
+// the other word stays what it was.
+struct Found {
+    const char *caseSource;  // the word as written, whose case pattern a preserve-case change takes
+    bool replaced = false;
+    char word[ORTA_WORD_SIZE] = "";
+};
+
+// One pass over the lexicons in slot order: the first that holds the word decides. Errors of a
+// lexicon count as not found there.
+int SearchOnce(SessionRecord *session, const char *word, bool caseSensitive, Found *found) {
+    for (LexRecord *lex : session->lexicons) {
+        if (!lex) continue;
+        char entryOther[ORTA_WORD_SIZE];
+        const int16_t action = LexLookup(lex, word, caseSensitive, entryOther, sizeof entryOther);
+        if (action < 0) continue;
+        const int flags = FlagsOfAction(action);
+        if (flags) {
+            StrCopy(found->word, entryOther, sizeof found->word);
+            if (action == AutoChangePreserveCase || action == ConditionalChangePreserveCase)
+                TransferCase(found->caseSource, found->word);
+            found->replaced = true;
+        }
+        return flags;
+    }
+    return kNotFound;
+}
+
+// The lexicon search: the word as it is; then, when case counts, a capital initial may stand for a
+// small one, and a word in capitals for any case form.
+int Search(SessionRecord *session, const char *word, bool caseSensitive, Found *found) {
+    int result = SearchOnce(session, word, caseSensitive, found);
+    if (result != kNotFound) return result;
+    if (!caseSensitive) return ORTA_RESULT_MISSPELLED;
+    if (HasCapitalInitial(word)) {
+        char small[ORTA_WORD_SIZE];
+        StrCopy(small, word, sizeof small);
+        small[0] = static_cast<char>(ToSmallLetter(static_cast<uint8_t>(small[0])));
+        result = SearchOnce(session, small, true, found);
+        if (result != kNotFound) return result;
+    }
+    if (HasCapitalLettersOnly(word)) {
+        result = SearchOnce(session, word, false, found);
+        if (result != kNotFound) return result;
+    }
+    return ORTA_RESULT_MISSPELLED;
+}
+
+bool Accepted(int result) { return !(result & ORTA_RESULT_MISSPELLED); }
+
+// The result of a word accepted in pieces is its last piece's. When that piece is to be changed, the
+// replacement stands for the piece only: the other word is the word up to the piece followed by it,
+// so that a change keeps the pieces before (sunteh -> sunthe).
+int LastPieceResult(const char *word, size_t pieceStart, int result, const Found &piece, Found *found) {
+    if (piece.replaced) {
+        StrCopyCount(found->word, word, pieceStart, sizeof found->word);
+        StrAppend(found->word, piece.word, sizeof found->word);
+        found->replaced = true;
+    }
+    return result;
+}
+
+// Cuts the word greedily from the left into lexicon words: at each position the longest piece that
+// is found, never going back to try a shorter one. The last piece's result, or misspelled when some
+// position has no piece at all.
+int SearchSplit(SessionRecord *session, const char *word, bool caseSensitive, Found *found) {
+    const size_t length = StrLength(word);
+    int result = ORTA_RESULT_MISSPELLED;
+    Found last{nullptr};
+    size_t lastStart = 0;
+    for (size_t pos = 0; pos < length;) {
+        size_t piece = length - pos;
+        for (; piece > 0; --piece) {
+            char part[ORTA_WORD_SIZE];
+            StrCopyCount(part, word + pos, piece, sizeof part);
+            Found attempt{part};
+            // Only the first piece keeps the session's case rule: later pieces start inside the word.
+            result = Search(session, part, pos == 0 ? caseSensitive : false, &attempt);
+            if (Accepted(result)) {
+                last = attempt;
+                lastStart = pos;
+                break;
+            }
+        }
+        if (piece == 0) return ORTA_RESULT_MISSPELLED;
+        pos += piece;
+    }
+    return LastPieceResult(word, lastStart, result, last, found);
+}
+
+// Cuts the word at its hyphens and/or apostrophes and looks each part up: all must be found; the
+// result is the last part's.
+int SearchParts(SessionRecord *session, const char *word, bool hyphens, bool apostrophes, bool caseSensitive,
+                Found *found) {
+    auto isSeparator = [&](uint8_t c) { return (hyphens && c == '-') || (apostrophes && IsApostrophe(c)); };
+    const size_t length = StrLength(word);
+    int result = ORTA_RESULT_MISSPELLED;
+    Found last{nullptr};
+    size_t lastStart = 0;
+    for (size_t start = 0;;) {
+        size_t end = start;
+        while (end < length && !isSeparator(static_cast<uint8_t>(word[end]))) ++end;
+        char part[ORTA_WORD_SIZE];  // empty parts inside the word are looked up as they are
+        StrCopyCount(part, word + start, end - start, sizeof part);
+        Found attempt{part};
+        result = Search(session, part, caseSensitive, &attempt);
+        if (!Accepted(result)) return ORTA_RESULT_MISSPELLED;
+        last = attempt;
+        lastStart = start;
+        if (end >= length) break;
+        start = end + 1;
+        if (start == length) break;  // a separator at the very end adds no empty part
+    }
+    return LastPieceResult(word, lastStart, result, last, found);
+}
+
+bool EndsInPossessive(const char *word) {
+    const size_t n = StrLength(word);
+    if (n < 2) return false;
+    const uint8_t a = static_cast<uint8_t>(word[n - 2]), b = static_cast<uint8_t>(word[n - 1]);
+    return (IsApostrophe(a) && (b == 's' || b == 'S')) || ((a == 's' || a == 'S') && IsApostrophe(b));
+}
+
+// Whether the previous word of the block is the same as the current one. Punctuation right after the
+// previous word breaks the pair.
+bool IsDoubled(const SessionRecord &session, const BlockRecord &b) {
+    if (b.previous == b.capacity || b.previous >= b.length || b.previous == b.cursor) return false;
+    char current[ORTA_WORD_SIZE], previous[ORTA_WORD_SIZE];
+    ScannedWord cw, pw;
+    if (!ScanWord(b, current, sizeof current, &cw)) return false;
+    if (!ScanWordAt(b, b.previous, previous, sizeof previous, &pw)) return false;
+    const uint8_t after = static_cast<uint8_t>(ByteAfter(b, pw));
+    if (CharClass[after] & CC_PUNCT) return false;
+    return (session.options & CaseSensitive) ? CompareExact(current, previous) == 0
+                                             : CompareNoCase(current, previous) == 0;
+}
+
+}  // namespace
+
+int CheckWord(SessionRecord *session, uint32_t mask, const char *word, char *otherWord, int16_t otherSize) {
+    const uint32_t sessionMask = session->options;
+    const bool caseSensitive = (sessionMask & CaseSensitive) != 0;
+    if (!otherWord || otherSize <= 0) {
+        otherWord = nullptr;
+        otherSize = 0;
+    }
+    char working[ORTA_WORD_SIZE];
+    MakeWorkingWord(word, sessionMask, working);
+    if (!working[0]) return 0;
+    // The working word, not the word as written: a possessive ending is put back below, once.
+    if (otherWord) StrCopy(otherWord, working, static_cast<size_t>(otherSize));
+
+    if (((mask & IgnoreCappedWords) && HasCapitalInitial(word)) || ((mask & IgnoreMixedCase) && IsMixedCase(word)) ||
+        ((mask & IgnoreMixedDigits) && HasDigit(word)) || ((mask & IgnoreAllCapsWords) && IsAllCapitals(word)))
+        return 0;
+
+    int result = 0;
+    if (mask & CheckSpelling) {
+        Found found{word};
+        result = Search(session, working, caseSensitive, &found);
+        if (!Accepted(result) && (mask & SplitWords)) {
+            Found split{word};
+            const int splitResult = SearchSplit(session, working, caseSensitive, &split);
+            if (Accepted(splitResult)) {
+                result = splitResult;
+                found = split;
+            }
+        }
+        if (!Accepted(result) && (mask & (SplitHyphenatedWords | SplitContractedWords))) {
+            Found parts{word};
+            const int partsResult = SearchParts(session, working, (mask & SplitHyphenatedWords) != 0,
+                                                (mask & SplitContractedWords) != 0, caseSensitive, &parts);
+            if (Accepted(partsResult)) {
+                result = partsResult;
+                found = parts;
+            }
+        }
+        if (!Accepted(result)) result = ORTA_RESULT_MISSPELLED;
+        if (found.replaced && otherWord) StrCopy(otherWord, found.word, static_cast<size_t>(otherSize));
+    }
+
+    if ((mask & ReportMixedCase) && IsMixedCase(word)) {
+        result |= ORTA_RESULT_MIXED_CASE;
+        if (otherWord) {
+            for (char *p = otherWord; *p; ++p) *p = static_cast<char>(ToSmallLetter(static_cast<uint8_t>(*p)));
+            if (HasCapitalInitial(word))
+                otherWord[0] = static_cast<char>(ToCapitalLetter(static_cast<uint8_t>(otherWord[0])));
+        }
+    }
+    if ((result & ORTA_RESULT_MISSPELLED) && (mask & ReportMixedDigits) && HasDigit(word))
+        result |= ORTA_RESULT_MIXED_DIGITS;
+
+    if ((sessionMask & ReportUncappedWords) && caseSensitive && (result & ORTA_RESULT_MISSPELLED) &&
+        HasSmallInitial(working)) {
+        char capitalInitial[ORTA_WORD_SIZE], capitals[ORTA_WORD_SIZE];
+        StrCopy(capitalInitial, working, sizeof capitalInitial);
+        StrCopy(capitals, working, sizeof capitals);
+        capitalInitial[0] = static_cast<char>(ToCapitalLetter(static_cast<uint8_t>(capitalInitial[0])));
+        for (char *p = capitals; *p; ++p) *p = static_cast<char>(ToCapitalLetter(static_cast<uint8_t>(*p)));
+        for (LexRecord *lex : session->lexicons) {
+            if (!lex) continue;
+            const char *found = nullptr;
+            if (LexLookup(lex, capitalInitial, true, nullptr, 0) >= 0)
+                found = capitalInitial;
+            else if (LexLookup(lex, capitals, true, nullptr, 0) >= 0)
+                found = capitals;
+            if (!found) continue;
+            result |= ORTA_RESULT_CAPITALIZATION;
+            if (otherWord) StrCopy(otherWord, found, static_cast<size_t>(otherSize));
+            break;
+        }
+    }
+
+    if ((mask & StripPossessives) && otherWord && EndsInPossessive(word))
+        StrAppend(otherWord, word + StrLength(word) - 2, static_cast<size_t>(otherSize));
+    return result;
+}
+
+}  // namespace orta
+
+using orta::BlockRecord;
+using orta::SessionRecord;
+
+extern "C" int16_t ORTA_CheckBlock(int16_t sid, int16_t blk, char *word, int16_t wordSize, char *otherWord,
+                                   int16_t otherWordSize) {
+    SessionRecord *session = orta::CheckSession("ORTA_CheckBlock", sid);
+    if (!session) return ORTA_ERR_BAD_SESSION;
+    BlockRecord *block = orta::CheckBlock("ORTA_CheckBlock", session, blk);
+    if (!block) return ORTA_ERR_BAD_BLOCK;
+    char own[ORTA_WORD_SIZE];
+    if (!word || wordSize <= 0) {
+        word = own;
+        wordSize = sizeof own;
+    }
+    if (!otherWord) otherWordSize = 0;
+    for (;;) {
+        orta::ScannedWord w;
+        if (!orta::ScanWord(*block, word, wordSize, &w)) return ORTA_RESULT_END_OF_BLOCK;
+        int result = 0;
+        if (HasLetter(word)) {
+            result = orta::CheckWord(session, session->options, word, otherWord, otherWordSize);
+            if ((session->options & ReportDoubledWords) && orta::IsDoubled(*session, *block))
+                result |= ORTA_RESULT_DOUBLED_WORD;
+        }
+        if (result != 0) return static_cast<int16_t>(result);
+        if (!orta::MoveToNextWord(*block)) return ORTA_RESULT_END_OF_BLOCK;
+    }
+}
