@@ -176,7 +176,16 @@ TEST(Sessions, CloseClosesEveryBlock) {
 
 // Another process holding the session lock only delays opening: after the wait it goes on.
 TEST(SessionLock, HeldElsewhereDelaysButNeverRefusesAnOpen) {
-    const std::string name = "ORTA_Mutex_test_" + std::to_string(getpid());
+    // The engine keeps the name's address: it must outlive the test, and both settings go back after.
+    static const std::string name = "ORTA_Mutex_test_" + std::to_string(getpid());
+    struct Restore {
+        const char *lockName = orta::g_sessionLockName;
+        int waitMs = orta::g_sessionLockWaitMs;
+        ~Restore() {
+            orta::g_sessionLockName = lockName;
+            orta::g_sessionLockWaitMs = waitMs;
+        }
+    } restore;
     orta::g_sessionLockName = name.c_str();
     orta::g_sessionLockWaitMs = 200;
     int ready[2];
