@@ -4,4 +4,5 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 "$top/scripts/build.sh" normal
+"$top/dicts/build.sh" "$top/build"
 "$top/build/tools/orta/orta" words "$top/samples/recipe.txt"

@@ -7,6 +7,9 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
   clang clang-format
+  # Word lists for the main dictionaries (dicts/build.sh); iconv (libc-bin) converts the older ones.
+  wamerican wbritish wfrench wcatalan wdanish wdutch wngerman witalian wnorwegian wbrazilian wportuguese
+  wspanish wswedish
 )
 
 missing=()

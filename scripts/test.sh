@@ -7,6 +7,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Both suites use the dictionaries that the normal build's tool makes, once, before either suite runs.
+export ORTA_DICTS="$top/build/dicts"
 
 status=0
 for flavour in normal asan; do
@@ -14,6 +16,9 @@ for flavour in normal asan; do
   echo "=== $flavour build"
   if ! "$top/scripts/build.sh" "$flavour"; then
     echo "=== $flavour build FAILED"; status=1; continue
+  fi
+  if [ "$flavour" = normal ] && ! "$top/dicts/build.sh" "$top/build"; then
+    echo "=== dictionaries FAILED"; status=1
   fi
   echo "=== $flavour tests"
   if ! ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 300; then

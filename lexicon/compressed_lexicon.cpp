@@ -1,0 +1,664 @@
+// The compressed lexicon reader: probe, open (tables only), segment loading under a memory budget with
+// least-recently-used unloading, lookup and the visit for suggestions. Every offset, length and count
+// read from a file is checked before it is used; FORMAT.md beside this file is what the checks enforce.
+
+#include "lexicon/compressed_lexicon.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "engine/engine_int.h"
+#include "engine/orta_chars.h"
+
+namespace orta {
+
+using namespace clex;
+
+namespace {
+
+using kernel::ReadFile;
+
+// Reads up to size bytes, as many as the file still has. The number read, or -1 on a read error.
+ssize_t ReadFully(ReadFile *file, void *buffer, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = file->Read(static_cast<char *>(buffer) + done, size - done);
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// One integer; false at the end of the file or on a read error.
+bool ReadInt(ReadFile *file, uint32_t *value) {
+    uint8_t bytes[kIntSize];
+    if (ReadFully(file, bytes, sizeof bytes) != static_cast<ssize_t>(sizeof bytes)) return false;
+    *value = DecodeBE32(bytes);
+    return true;
+}
+
+// A key that is a word, or the start of one: no byte below 0x20, and a short word's zero padding only
+// at its end.
+bool IsWordKey(const uint8_t key[kKeySize]) {
+    if (key[0] < kFirstWordByte) return false;
+    if (key[1] == 0) return key[2] == 0;
+    if (key[1] < kFirstWordByte) return false;
+    return key[2] == 0 || key[2] >= kFirstWordByte;
+}
+
+void FreeSuffixes(CLexSuffixes *table) {
+    free(table->bytes);
+    free(table->starts);
+    *table = CLexSuffixes();
+}
+
+void FreeSegment(CLexIndexRecord *entry) {
+    free(entry->data);
+    free(entry->checkpoints);
+    entry->data = nullptr;
+    entry->checkpoints = nullptr;
+    entry->checkpointCount = 0;
+    entry->wordCount = 0;
+}
+
+// ---- Open ------------------------------------------------------------------------------------------
+
+// The state of one open while it walks the sections.
+class Opener {
+  public:
+    Opener(CLex *lex, ReadFile *file, uint64_t fileSize) : lex_(lex), file_(file), fileSize_(fileSize) {}
+
+    int16_t ReadSections();
+
+  private:
+    int16_t ReadValue(uint16_t *value);
+    int16_t ReadSuffixes(CLexSuffixes *table);
+    int16_t ReadIndex(uint32_t length);
+    int16_t CheckSegments(uint32_t dataLength);
+    int16_t ReadError() { return Fail(ORTA_ERR_FILE_READ, "%s: read error", lex_->path); }
+    int16_t OutOfMemory() { return Fail(ORTA_ERR_NO_MEMORY, "%s: out of memory", lex_->path); }
+
+    CLex *lex_;
+    ReadFile *file_;
+    uint64_t fileSize_;
+    uint64_t pos_ = kIntSize;  // file offset of the next section; the magic number is behind us
+};
+
+int16_t Opener::ReadSections() {
+    bool haveSuffixes = false, haveIndex = false, haveData = false;
+    uint32_t dataLength = 0;
+    for (uint32_t sections = 0;; ++sections) {
+        uint8_t header[kSectionHeaderSize];
+        const ssize_t got = ReadFully(file_, header, sizeof header);
+        if (got < 0) return ReadError();
+        if (got < static_cast<ssize_t>(kIntSize)) break;  // no further section identifier
+        if (sections == kMaxSections)
+            return Fail(ORTA_ERR_LEX_FORMAT, "%s: more than %lu sections", lex_->path,
+                        static_cast<unsigned long>(kMaxSections));
+        if (got < static_cast<ssize_t>(kSectionHeaderSize))
+            return Fail(ORTA_ERR_LEX_FORMAT, "%s: error reading section length", lex_->path);
+        const uint32_t id = DecodeBE32(header), length = DecodeBE32(header + kIntSize);
+        pos_ += kSectionHeaderSize;
+
+        if (id == kSectionSuffixes || id == kSectionIndex || id == kSectionSegments) {
+            bool &seen = id == kSectionSuffixes ? haveSuffixes : id == kSectionIndex ? haveIndex : haveData;
+            // A second copy would leave two tables to choose from; a writer never makes one.
+            if (seen)
+                return Fail(ORTA_ERR_LEX_FORMAT, "%s: section %lu occurs twice", lex_->path,
+                            static_cast<unsigned long>(id));
+            seen = true;
+        }
+        int16_t result = 0;
+        switch (id) {
+            case kSectionLanguage:
+                // One integer whatever the length says; the next section follows it.
+                result = ReadValue(&lex_->language);
+                break;
+            case kSectionValue:
+                result = ReadValue(&lex_->section2);
+                break;
+            case kSectionSuffixes:
+                // Read through its own inner lengths; the section's length is not used.
+                result = ReadSuffixes(&lex_->simple);
+                if (result == 0) result = ReadSuffixes(&lex_->extended);
+                break;
+            case kSectionIndex:
+                result = ReadIndex(length);
+                break;
+            case kSectionSegments:
+                // Segment offsets are 32-bit from here, and the record keeps this offset in 32 bits.
+                if (pos_ > UINT32_MAX)
+                    return Fail(ORTA_ERR_LEX_FORMAT, "%s: section 5 starts beyond 4 GiB", lex_->path);
+                if (pos_ + length > fileSize_)
+                    return Fail(ORTA_ERR_LEX_FORMAT, "%s: section 5 runs past the end of the file",
+                                lex_->path);
+                lex_->base = static_cast<uint32_t>(pos_);
+                dataLength = length;
+                pos_ += length;
+                if (!file_->SeekTo(static_cast<off_t>(pos_))) return ReadError();
+                break;
+            default:
+                pos_ += length;
+                if (!file_->SeekTo(static_cast<off_t>(pos_))) return ReadError();
+                break;
+        }
+        if (result < 0) return result;
+    }
+    if (!haveIndex || !haveData || lex_->count == 0)
+        return Fail(ORTA_ERR_LEX_FORMAT, "%s invalid compressed lexicon", lex_->path);
+    lex_->dataSize = dataLength;
+    return CheckSegments(dataLength);
+}
+
+int16_t Opener::ReadValue(uint16_t *value) {
+    uint32_t v;
+    if (!ReadInt(file_, &v)) return ReadError();
+    pos_ += kIntSize;
+    *value = static_cast<uint16_t>(v & 0xFFFF);
+    return 0;
+}
+
+int16_t Opener::ReadSuffixes(CLexSuffixes *table) {
+    uint32_t size;
+    if (!ReadInt(file_, &size)) return ReadError();
+    size &= kSuffixTableSizeMask;
+    pos_ += kIntSize;
+    // One byte more than the table, so that an empty table still has a block and a last string that
+    // lacks its terminator can never be read past the end.
+    table->bytes = static_cast<char *>(malloc(size + 1u));
+    if (!table->bytes) return OutOfMemory();
+    if (ReadFully(file_, table->bytes, size) != static_cast<ssize_t>(size)) return ReadError();
+    pos_ += size;
+    table->bytes[size] = '\0';
+
+    uint32_t strings = 0, end = 0;  // end: just past the last terminator
+    for (uint32_t i = 0; i < size; ++i) {
+        if (table->bytes[i] == '\0') {
+            ++strings;
+            end = i + 1;
+        }
+    }
+    for (uint32_t i = 0; i < end; ++i) {
+        const uint8_t c = static_cast<uint8_t>(table->bytes[i]);
+        // A suffix becomes part of a word, and words hold no byte below 0x20.
+        if (c != 0 && c < kFirstWordByte)
+            return Fail(ORTA_ERR_LEX_FORMAT, "%s: suffix table holds byte 0x%02x", lex_->path, c);
+    }
+    table->starts = static_cast<uint32_t *>(malloc((strings + 1u) * sizeof(uint32_t)));
+    if (!table->starts) return OutOfMemory();
+    uint32_t n = 0, start = 0;
+    for (uint32_t i = 0; i < end; ++i) {
+        if (table->bytes[i] == '\0') {
+            table->starts[n++] = start;
+            start = i + 1;
+        }
+    }
+    table->starts[n] = end;
+    table->count = strings;
+    return 0;
+}
+
+int16_t Opener::ReadIndex(uint32_t length) {
+    // The count comes first, so that the payload's length can be checked against it before anything
+    // of that length is allocated.
+    if (length < kIntSize)
+        return Fail(ORTA_ERR_LEX_FORMAT, "%s: index length %lu holds no count", lex_->path,
+                    static_cast<unsigned long>(length));
+    uint32_t count;
+    if (!ReadInt(file_, &count)) return ReadError();
+    if (count > kMaxIndexEntries)
+        return Fail(ORTA_ERR_LEX_FORMAT, "%s: index count %lu > %lu", lex_->path,
+                    static_cast<unsigned long>(count), static_cast<unsigned long>(kMaxIndexEntries));
+    const uint64_t expected = kIntSize + uint64_t{kIndexEntrySize} * count;
+    if (length != expected)
+        return Fail(ORTA_ERR_LEX_FORMAT, "%s: index length %lu != 4 + 11 x %lu", lex_->path,
+                    static_cast<unsigned long>(length), static_cast<unsigned long>(count));
+    pos_ += length;
+    if (count == 0) return 0;  // refused once every section is read, with the line for it
+
+    const size_t payloadSize = size_t{kIndexEntrySize} * count;
+    uint8_t *payload = static_cast<uint8_t *>(malloc(payloadSize));
+    if (!payload) return OutOfMemory();
+    if (ReadFully(file_, payload, payloadSize) != static_cast<ssize_t>(payloadSize)) {
+        free(payload);
+        return ReadError();
+    }
+    lex_->index = static_cast<CLexIndexRecord *>(calloc(count, sizeof(CLexIndexRecord)));
+    lex_->loaded = static_cast<uint32_t *>(calloc(count, sizeof(uint32_t)));
+    if (!lex_->index || !lex_->loaded) {
+        free(payload);
+        return OutOfMemory();
+    }
+    lex_->count = count;
+
+    int16_t result = 0;
+    for (uint32_t i = 0; i < count && result == 0; ++i) {
+        const uint8_t *p = payload + size_t{kIndexEntrySize} * i;
+        CLexIndexRecord &entry = lex_->index[i];
+        memcpy(entry.key, p, kKeySize);
+        entry.offset = DecodeBE32(p + kKeySize);
+        entry.size = DecodeBE32(p + kKeySize + kIntSize);
+        // Bisection needs strictly ascending keys, and every kind of entry is told by its key.
+        if (!IsWordKey(entry.key)) {
+            result = Fail(ORTA_ERR_LEX_FORMAT, "%s: index key %lu is not a word", lex_->path,
+                          static_cast<unsigned long>(i));
+        } else if (i > 0 && memcmp(lex_->index[i - 1].key, entry.key, kKeySize) >= 0) {
+            result = Fail(ORTA_ERR_LEX_FORMAT, "%s: index key %lu is out of order", lex_->path,
+                          static_cast<unsigned long>(i));
+        } else if (CLex_IsShortWord(entry) && (entry.offset != 0 || entry.size != 0)) {
+            result = Fail(ORTA_ERR_LEX_FORMAT, "%s: short word %lu has a segment", lex_->path,
+                          static_cast<unsigned long>(i));
+        }
+    }
+    free(payload);
+    return result;
+}
+
+int16_t Opener::CheckSegments(uint32_t dataLength) {
+    for (uint32_t i = 0; i < lex_->count; ++i) {
+        const CLexIndexRecord &entry = lex_->index[i];
+        if (uint64_t{entry.offset} + entry.size > dataLength)
+            return Fail(ORTA_ERR_LEX_FORMAT, "%s: segment %lu lies outside section 5", lex_->path,
+                        static_cast<unsigned long>(i));
+    }
+    return 0;
+}
+
+// ---- Segments ----------------------------------------------------------------------------------------
+
+// Decodes the entries of one segment in order into a 64-byte word buffer, checking each one.
+class Decoder {
+  public:
+    Decoder(const CLex *lex, const CLexIndexRecord &entry) : lex_(lex), data_(entry.data), size_(entry.size) {
+        memcpy(word_, entry.key, kKeySize);
+        length_ = kKeySize;
+        word_[length_] = '\0';
+    }
+
+    // Goes on from a word decoded before and the offset of the entry after it.
+    void Resume(const CLexCheckpoint &from) {
+        StrCopy(word_, from.word, sizeof word_);
+        length_ = static_cast<uint32_t>(StrLength(word_));
+        pos_ = from.next;
+    }
+
+    // Decodes the next word: true with it in word(); false at the end of the segment, or when the entry
+    // breaks a rule (damaged() then tells).
+    bool Next();
+    bool damaged() const { return damaged_; }
+    const char *word() const { return word_; }
+    uint32_t pos() const { return pos_; }
+
+  private:
+    bool Damaged() {
+        damaged_ = true;
+        return false;
+    }
+    bool Append(const CLexSuffixes &table, uint32_t i) {
+        const uint32_t n = table.Length(i);
+        if (length_ + n > kMaxWordBytes) return Damaged();
+        memcpy(word_ + length_, table.At(i), n);
+        length_ += n;
+        return true;
+    }
+
+    const CLex *lex_;
+    const uint8_t *data_;
+    uint32_t size_;
+    uint32_t pos_ = 0;
+    char word_[ORTA_WORD_SIZE];
+    uint32_t length_;
+    bool damaged_ = false;
+};
+
+bool Decoder::Next() {
+    if (damaged_ || pos_ >= size_) return false;
+    // The shared prefix is taken from the previous word after its key; the first entry has only the
+    // key before it, so its count can only be 0.
+    const uint32_t shared = data_[pos_++];
+    if (kKeySize + shared > length_) return Damaged();
+    length_ = kKeySize + shared;
+    while (pos_ < size_ && data_[pos_] >= kFirstWordByte) {
+        if (length_ >= kMaxWordBytes) return Damaged();
+        word_[length_++] = static_cast<char>(data_[pos_++]);
+    }
+    if (pos_ >= size_) return Damaged();  // the segment ends inside the entry
+    const uint8_t end = data_[pos_++];
+    if (end == kExtendedSuffix) {
+        if (pos_ >= size_) return Damaged();
+        const uint8_t k = data_[pos_++];
+        if (k >= lex_->extended.count || !Append(lex_->extended, k)) return Damaged();
+    } else if (end != kWordEnd) {
+        const uint32_t i = end - kFirstSimpleCode;
+        if (i >= lex_->simple.count || !Append(lex_->simple, i)) return Damaged();
+    }
+    word_[length_] = '\0';
+    return true;
+}
+
+// Checks every entry of a freshly read segment and builds its checkpoints. 0, ORTA_ERR_LEX_FORMAT
+// (damaged) or ORTA_ERR_NO_MEMORY; on failure nothing is attached to the entry.
+int16_t IndexSegment(const CLex *lex, CLexIndexRecord *entry) {
+    uint32_t words = 0;
+    {
+        Decoder d(lex, *entry);
+        char previous[ORTA_WORD_SIZE] = "";
+        while (d.Next()) {
+            // Sorted and unique, or the bisection would miss words that are there.
+            if (words > 0 && CompareExact(previous, d.word()) >= 0) return ORTA_ERR_LEX_FORMAT;
+            StrCopy(previous, d.word(), sizeof previous);
+            ++words;
+        }
+        if (d.damaged() || words == 0) return ORTA_ERR_LEX_FORMAT;
+    }
+    const uint32_t count = (words + kCLexCheckpointEvery - 1) / kCLexCheckpointEvery;
+    CLexCheckpoint *checkpoints =
+        static_cast<CLexCheckpoint *>(malloc(size_t{count} * sizeof(CLexCheckpoint)));
+    if (!checkpoints) return ORTA_ERR_NO_MEMORY;
+    Decoder d(lex, *entry);
+    for (uint32_t n = 0; d.Next(); ++n) {
+        if (n % kCLexCheckpointEvery != 0) continue;
+        CLexCheckpoint &c = checkpoints[n / kCLexCheckpointEvery];
+        c.next = d.pos();
+        StrCopy(c.word, d.word(), sizeof c.word);
+    }
+    entry->checkpoints = checkpoints;
+    entry->checkpointCount = count;
+    entry->wordCount = words;
+    return 0;
+}
+
+// Frees the loaded segment used longest ago and gives its bytes back to the budget.
+void UnloadOldest(CLex *lex) {
+    uint32_t oldest = 0;
+    for (uint32_t n = 1; n < lex->loadedCount; ++n)
+        if (lex->index[lex->loaded[n]].lastUse < lex->index[lex->loaded[oldest]].lastUse) oldest = n;
+    CLexIndexRecord &entry = lex->index[lex->loaded[oldest]];
+    lex->remaining += entry.size;
+    FreeSegment(&entry);
+    lex->loaded[oldest] = lex->loaded[--lex->loadedCount];
+}
+
+// Exact search of a loaded segment: the last checkpoint at or before the word, then at most
+// kCLexCheckpointEvery - 1 entries after it.
+bool FindInSegment(const CLex *lex, const CLexIndexRecord &entry, const char *sought) {
+    uint32_t lo = 0, hi = entry.checkpointCount;
+    while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        if (CompareExact(entry.checkpoints[mid].word, sought) <= 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == 0) return false;  // before the segment's first word
+    const CLexCheckpoint &from = entry.checkpoints[lo - 1];
+    if (CompareExact(from.word, sought) == 0) return true;
+    Decoder d(lex, entry);
+    d.Resume(from);
+    for (uint32_t n = 1; n < kCLexCheckpointEvery && d.Next(); ++n) {
+        const int order = CompareExact(sought, d.word());
+        if (order == 0) return true;
+        if (order < 0) return false;  // the segment is sorted: it would have come by now
+    }
+    return false;
+}
+
+int NoCaseVisitor(void *, const char *sought, const char *word) {
+    return CompareNoCase(sought, word) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+// ---- Operations ------------------------------------------------------------------------------------
+
+CLex::~CLex() {
+    CLex_Close(this);
+}
+
+int16_t CLex_Probe(const char *path, uint16_t *language) {
+    ReadFile file;
+    if (!path || !file.Open(path)) return Fail(ORTA_ERR_FILE_OPEN, "%s: file open failed", path ? path : "");
+    uint16_t found = 0;
+    uint32_t magic;
+    if (!ReadInt(&file, &magic) || magic != kMagic) return ORTA_ERR_LEX_FORMAT;
+    uint64_t pos = kIntSize;
+    // Damage past the magic number is left to CLex_Open, which refuses the file with its reason.
+    for (uint32_t sections = 0; sections < kMaxSections; ++sections) {
+        uint8_t header[kSectionHeaderSize];
+        if (ReadFully(&file, header, sizeof header) != static_cast<ssize_t>(sizeof header)) break;
+        const uint32_t id = DecodeBE32(header), length = DecodeBE32(header + kIntSize);
+        pos += kSectionHeaderSize;
+        if (id == kSectionLanguage) {
+            uint32_t value;
+            if (ReadInt(&file, &value)) found = static_cast<uint16_t>(value & 0xFFFF);
+            break;
+        }
+        if (id == kSectionSuffixes) {
+            // Skipped by its inner lengths, as it is read.
+            for (int table = 0; table < 2; ++table) {
+                uint32_t size;
+                if (!ReadInt(&file, &size)) break;
+                pos += kIntSize + (size & kSuffixTableSizeMask);
+                if (!file.SeekTo(static_cast<off_t>(pos))) break;
+            }
+            continue;
+        }
+        pos += length;
+        if (!file.SeekTo(static_cast<off_t>(pos))) break;
+    }
+    if (language) *language = found;
+    return 0;
+}
+
+int16_t CLex_Open(CLex *lex, const char *path, uint32_t budget) {
+    CLex_Close(lex);
+    if (!path) return Fail(ORTA_ERR_FILE_OPEN, "file open(%s) failed", "");
+    // Each segment load reopens the file by this path; a shortened one could name another file.
+    if (StrLength(path) >= kCLexPathSize)
+        return Fail(ORTA_ERR_FILE_OPEN, "file open(%s) failed: path longer than %lu bytes", path,
+                    static_cast<unsigned long>(kCLexPathSize - 1));
+    ReadFile file;
+    if (!file.Open(path)) return Fail(ORTA_ERR_FILE_OPEN, "file open(%s) failed", path);
+    StrCopy(lex->path, path, sizeof lex->path);
+    lex->file = file.Identity();
+
+    uint8_t magic[kIntSize];
+    if (ReadFully(&file, magic, sizeof magic) != static_cast<ssize_t>(sizeof magic)) {
+        CLex_Close(lex);
+        return Fail(ORTA_ERR_LEX_FORMAT, "error reading magic number from %s", path);
+    }
+    if (DecodeBE32(magic) != kMagic) {
+        CLex_Close(lex);
+        return Fail(ORTA_ERR_LEX_FORMAT, "%s: magic number 0x%lx != 0x%lx", path,
+                    static_cast<unsigned long>(DecodeBE32(magic)), static_cast<unsigned long>(kMagic));
+    }
+
+    Opener opener(lex, &file, static_cast<uint64_t>(lex->file.size));
+    int16_t result = opener.ReadSections();
+    if (result == 0 && budget != 0) {
+        for (uint32_t i = 0; i < lex->count; ++i) {
+            if (lex->index[i].size > budget) {
+                result =
+                    Fail(ORTA_ERR_NO_MEMORY, "%s: segment size %lu > budget %lu", path,
+                         static_cast<unsigned long>(lex->index[i].size), static_cast<unsigned long>(budget));
+                break;
+            }
+        }
+    }
+    if (result < 0) {
+        CLex_Close(lex);
+        return result;
+    }
+    lex->budget = budget;
+    lex->remaining = budget;
+    lex->useClock = 0;
+    return 0;
+}
+
+void CLex_Close(CLex *lex) {
+    if (!lex) return;
+    for (uint32_t i = 0; i < lex->count; ++i)
+        FreeSegment(&lex->index[i]);
+    free(lex->index);
+    free(lex->loaded);
+    FreeSuffixes(&lex->simple);
+    FreeSuffixes(&lex->extended);
+    lex->index = nullptr;
+    lex->loaded = nullptr;
+    lex->count = lex->base = lex->budget = lex->remaining = lex->useClock = 0;
+    lex->loadedCount = lex->dataSize = 0;
+    lex->language = lex->section2 = 0;
+    lex->path[0] = '\0';
+    lex->file = kernel::FileIdentity();
+}
+
+int32_t CLex_FindKey(const CLex *lex, const uint8_t key[kKeySize]) {
+    uint32_t lo = 0, hi = lex->count;
+    while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        const int order = memcmp(lex->index[mid].key, key, kKeySize);
+        if (order == 0) return static_cast<int32_t>(mid);
+        if (order < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return -1;
+}
+
+int16_t loadSeg(CLex *lex, uint32_t i) {
+    if (i >= lex->count) return ORTA_ERR_NOT_FOUND;
+    CLexIndexRecord &entry = lex->index[i];
+    ++lex->useClock;
+    if (entry.data) {
+        entry.lastUse = lex->useClock;
+        return 0;
+    }
+    if (entry.size == 0) return ORTA_ERR_NOT_FOUND;
+    // Open refused every segment larger than the budget, so this ends at the latest when nothing is
+    // loaded any more.
+    if (lex->budget != 0)
+        while (entry.size > lex->remaining && lex->loadedCount > 0)
+            UnloadOldest(lex);
+
+    uint8_t *data = static_cast<uint8_t *>(malloc(entry.size));
+    if (!data) return Fail(ORTA_ERR_NO_MEMORY, "loadSeg: out of memory");
+    ReadFile file;
+    if (!file.Open(lex->path)) {
+        free(data);
+        return Fail(ORTA_ERR_FILE_CREATE, "loadSeg: error opening %s", lex->path);
+    }
+    // The index describes the file as it was opened; another file put in its place since (a rebuilt
+    // dictionary, say) would be read at offsets that mean nothing in it.
+    if (!file.Identity().SameFileAs(lex->file)) {
+        free(data);
+        return Fail(ORTA_ERR_LEX_FORMAT, "loadSeg: %s is not the file that was opened", lex->path);
+    }
+    if (!file.SeekTo(static_cast<off_t>(uint64_t{lex->base} + entry.offset))) {
+        free(data);
+        return Fail(ORTA_ERR_LEX_FORMAT, "loadSeg: seek error");
+    }
+    if (ReadFully(&file, data, entry.size) != static_cast<ssize_t>(entry.size)) {
+        free(data);
+        return Fail(ORTA_ERR_LEX_FORMAT, "loadSeg: read error");
+    }
+    file.Close();
+
+    entry.data = data;
+    const int16_t checked = IndexSegment(lex, &entry);
+    if (checked < 0) {
+        FreeSegment(&entry);
+        if (checked == ORTA_ERR_NO_MEMORY) return Fail(ORTA_ERR_NO_MEMORY, "loadSeg: out of memory");
+        return Fail(ORTA_ERR_LEX_FORMAT, "loadSeg: damaged segment %lu in %s", static_cast<unsigned long>(i),
+                    lex->path);
+    }
+    entry.lastUse = lex->useClock;
+    if (lex->budget != 0) lex->remaining -= entry.size;
+    lex->loaded[lex->loadedCount++] = i;
+    return 0;
+}
+
+int16_t scanSeg(const CLex *lex, uint32_t i, const char *sought, CLexVisitor visitor, void *context) {
+    if (i >= lex->count || !lex->index[i].data) return ORTA_ERR_NOT_FOUND;
+    const CLexIndexRecord &entry = lex->index[i];
+    if (!visitor) return FindInSegment(lex, entry, sought) ? 0 : ORTA_ERR_NOT_FOUND;
+    Decoder d(lex, entry);
+    while (d.Next()) {
+        const int answer = visitor(context, sought, d.word());
+        if (answer == 0) return 0;
+        if (answer < 0) break;
+    }
+    return ORTA_ERR_NOT_FOUND;
+}
+
+int16_t CLex_Lookup(CLex *lex, const char *word, bool caseSensitive) {
+    if (!lex || !word || lex->count == 0) return ORTA_ERR_NOT_FOUND;
+    uint8_t key[kKeySize] = {};
+    size_t length = 0;
+    while (length < kKeySize && word[length] != '\0') {
+        key[length] = static_cast<uint8_t>(word[length]);
+        ++length;
+    }
+    const bool shortWord = length < kKeySize;
+
+    if (caseSensitive) {
+        const int32_t i = CLex_FindKey(lex, key);
+        if (i < 0) return ORTA_ERR_NOT_FOUND;
+        if (shortWord) return IgnoreAction;
+        const int16_t loaded = loadSeg(lex, static_cast<uint32_t>(i));
+        if (loaded < 0) return loaded;
+        return scanSeg(lex, static_cast<uint32_t>(i), word, nullptr, nullptr) == 0 ? IgnoreAction
+                                                                                   : ORTA_ERR_NOT_FOUND;
+    }
+
+    // Pattern m makes key byte b a capital when bit b of m is set. Bytes without a case give the same
+    // key under several patterns; each key is tried once.
+    uint8_t tried[8][kKeySize];
+    int triedCount = 0;
+    for (int m = 0; m < 8; ++m) {
+        uint8_t k[kKeySize];
+        for (size_t b = 0; b < kKeySize; ++b)
+            k[b] = (m >> b) & 1 ? ToCapitalLetter(key[b]) : ToSmallLetter(key[b]);
+        bool again = false;
+        for (int t = 0; t < triedCount && !again; ++t)
+            again = memcmp(tried[t], k, kKeySize) == 0;
+        if (again) continue;
+        memcpy(tried[triedCount++], k, kKeySize);
+
+        const int32_t i = CLex_FindKey(lex, k);
+        if (i < 0) continue;
+        if (shortWord) return IgnoreAction;
+        const int16_t loaded = loadSeg(lex, static_cast<uint32_t>(i));
+        if (loaded == ORTA_ERR_NOT_FOUND) continue;  // an empty segment holds nothing to find
+        if (loaded < 0) return loaded;
+        if (scanSeg(lex, static_cast<uint32_t>(i), word, NoCaseVisitor, nullptr) == 0) return IgnoreAction;
+    }
+    return ORTA_ERR_NOT_FOUND;
+}
+
+void CLex_Visit(CLex *lex, const char *word, int depth, CLexScore score, CLexCandidates *candidates) {
+    if (!lex || !word || !score || !candidates) return;
+    char head[kKeySize + 1];
+    StrCopy(head, word, sizeof head);
+    for (uint32_t i = 0; i < lex->count; ++i) {
+        char key[kKeySize + 1];
+        memcpy(key, lex->index[i].key, kKeySize);
+        key[kKeySize] = '\0';
+        if (CLex_IsShortWord(lex->index[i])) {
+            const int s = score(word, key);
+            if (s >= 1) candidates->Offer(key, s);
+            continue;
+        }
+        // The pre-test on the key spares loading segments that cannot hold anything close.
+        if (score(head, key) < 100 - depth) continue;
+        if (loadSeg(lex, i) != 0) continue;
+        Decoder d(lex, lex->index[i]);
+        while (d.Next()) {
+            const int s = score(word, d.word());
+            if (s >= 1) candidates->Offer(d.word(), s);
+        }
+    }
+}
+
+}  // namespace orta

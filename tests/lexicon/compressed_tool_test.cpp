@@ -1,0 +1,185 @@
+// The `orta mklex` and `orta dump` commands as a user runs them: the built tool on real files, checking
+// what it prints, the file it writes, what it drops and why, and its exit status on every kind of error.
+// This file is UTF-8; its plain string literals are UTF-8 text.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/orta.h"
+#include "lexicon/clex_bytes.h"
+#include "lexicon/compressed_lexicon.h"
+#include "support/log_file.h"
+#include "support/tool_run.h"
+
+namespace {
+
+using orta_test::ReadBytes;
+using orta_test::TempDir;
+using orta_test::WriteBytes;
+
+using orta_test::ToolRun;
+
+ToolRun Tool(const TempDir &dir, const std::vector<std::string> &args, const std::string &environment = "") {
+    return orta_test::RunTool(dir, args, environment);
+}
+
+bool Contains(const std::string &text, const std::string &part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(MklexTool, WritesTheWordsThatFitAndCountsWhatItDrops) {
+    TempDir dir;
+    const std::string list = dir.File("words.txt"), out = dir.File("out.lex");
+    WriteBytes(list,
+               "\xEF\xBB\xBF"  // a byte order mark is not part of the first word
+               "salt\r\n"
+               "\n"
+               "   \n"
+               "pepper\n"
+               "salt\n"
+               "naïve\n"
+               "crème brûlée\n"
+               "Łódź\n"  // Ł and ź are not in code page 1252
+               "bad\xFF"
+               "byte\n"  // not UTF-8
+               "tab\there\n" +
+                   std::string(64, 'x') + "\n" + std::string(63, 'y') + "\n" +
+                   "€uro");  // the last line has no line end; the euro sign is in code page 1252
+    const ToolRun r = Tool(dir, {"mklex", "--lang", "fr", "--section2", "77", list, out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    EXPECT_TRUE(Contains(r.out, "wrote " + out + ": 6 words (0 short words), 6 segments")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "bytes per word")) << r.out;
+    EXPECT_TRUE(
+        Contains(r.out,
+                 "dropped 4 words: 1 with characters outside code page 1252, 1 not UTF-8, 1 longer than 63 "
+                 "bytes, 1 with control characters; 1 repeated words written once"))
+        << r.out;
+
+    orta_test::LogFile log;
+    orta::CLex lex;
+    ASSERT_EQ(orta::CLex_Open(&lex, out.c_str(), 0), 0) << log.Raw();
+    EXPECT_EQ(lex.language, 0x6672);
+    EXPECT_EQ(lex.section2, 77);
+    for (const char *w : {"salt", "pepper", "na\xEFve",
+                          "cr\xE8me br\xFBl\xE9"
+                          "e",
+                          "\x80uro"})
+        EXPECT_EQ(orta::CLex_Lookup(&lex, w, true), IgnoreAction) << w;
+    EXPECT_EQ(orta::CLex_Lookup(&lex, std::string(63, 'y').c_str(), true), IgnoreAction);
+    EXPECT_EQ(orta::CLex_Lookup(&lex, "\xEF\xBB\xBFsalt", true), ORTA_ERR_NOT_FOUND);
+}
+
+TEST(MklexTool, RefusesWrongCommandLinesAndFilesWithStatusTwo) {
+    TempDir dir;
+    const std::string list = dir.File("words.txt");
+    WriteBytes(list, "salt\n");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char *message;
+    } cases[] = {
+        {{"mklex"}, 2, "expected a WORDLIST and an OUT file"},
+        {{"mklex", list}, 2, "expected a WORDLIST and an OUT file"},
+        {{"mklex", list, "a", "b"}, 2, "expected a WORDLIST and an OUT file"},
+        {{"mklex", "--lang"}, 2, "--lang needs a value"},
+        {{"mklex", "--lang", "fra", list, dir.File("x.lex")}, 2, "--lang takes two letters"},
+        {{"mklex", "--lang", "f1", list, dir.File("x.lex")}, 2, "--lang takes two letters"},
+        {{"mklex", "--section2", "65536", list, dir.File("x.lex")},
+         2,
+         "--section2 takes a number from 0 to 65535"},
+        {{"mklex", "--section2", "-1", list, dir.File("x.lex")}, 2, "--section2 takes a number"},
+        {{"mklex", "--quiet", list, dir.File("x.lex")}, 2, "unknown option '--quiet'"},
+        {{"mklex", dir.File("missing.txt"), dir.File("x.lex")}, 2, "cannot read"},
+        {{"mklex", dir.path(), dir.File("x.lex")}, 2, "it is a directory"},
+        {{"mklex", list, dir.File("no/such/folder/x.lex")}, 2, "cannot create a temporary file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : c.args[0]);
+        const ToolRun r = Tool(dir, c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    // A list with nothing that fits cannot make a lexicon: a failure, not a usage error.
+    WriteBytes(list, "Łódź\n\n");
+    const ToolRun none = Tool(dir, {"mklex", list, dir.File("x.lex")});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_TRUE(Contains(none.err, "there are no words to write")) << none.err;
+}
+
+TEST(MklexTool, HelpGoesToStandardOutput) {
+    TempDir dir;
+    for (const char *command : {"mklex", "dump"}) {
+        const ToolRun r = Tool(dir, {command, "--help"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(Contains(r.out, std::string("usage: orta ") + command)) << r.out;
+        EXPECT_TRUE(r.err.empty());
+    }
+    const ToolRun all = Tool(dir, {"--help"});
+    EXPECT_TRUE(Contains(all.out, "mklex")) << all.out;
+    EXPECT_TRUE(Contains(all.out, "dump")) << all.out;
+}
+
+TEST(DumpTool, ShowsTheTablesAndTheWordsInUtf8) {
+    TempDir dir;
+    const std::string list = dir.File("words.txt"), out = dir.File("fr.lex");
+    WriteBytes(list, "à\nau\nété\nétais\nétait\nétaient\nbaking\nbaked\nbakes\n");
+    ASSERT_EQ(Tool(dir, {"mklex", "--lang", "fr", "--section2", "5", list, out}).status, 0);
+    const ToolRun r = Tool(dir, {"dump", "--words", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "language: fr (0x6672)\n")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "section 2: 5\n")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "index: 5 entries (2 short words, 3 segments)\n")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "  à\tshort word\n")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "  ét")) << r.out;
+    const std::string words = r.out.substr(r.out.find("words:\n") + 7);
+    EXPECT_EQ(words, "au\nbaked\nbakes\nbaking\nà\nétaient\nétais\nétait\nété\n");
+    // Without --words, no words.
+    EXPECT_FALSE(Contains(Tool(dir, {"dump", out}).out, "words:"));
+}
+
+TEST(DumpTool, FindsBuiltDictionariesByNameInTheDictionaryFolder) {
+    TempDir dir;
+    const std::string list = dir.File("words.txt");
+    WriteBytes(list, "salt\n");
+    ASSERT_EQ(Tool(dir, {"mklex", "--lang", "br", list, dir.File("br.lex")}).status, 0);
+    EXPECT_TRUE(Contains(Tool(dir, {"dump", "--dicts", dir.path(), "br"}).out, "language: br"));
+    EXPECT_TRUE(
+        Contains(Tool(dir, {"dump", "br.lex"}, "ORTA_DICTS=" + orta_test::ShellQuote(dir.path()) + " ").out, "language: br"));
+    const ToolRun missing = Tool(dir, {"dump", "--dicts", dir.path(), "sp"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_TRUE(Contains(missing.err, "cannot open 'sp'")) << missing.err;
+}
+
+TEST(DumpTool, SaysWhyAFileIsRefusedAndGoesOnPastADamagedSegment) {
+    TempDir dir;
+    const std::string text = dir.File("user.dic");
+    WriteBytes(text, "#LID 1033\r\nsalt\r\n");
+    const ToolRun refused = Tool(dir, {"dump", text});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(Contains(refused.err, "ORTA_ERR_LEX_FORMAT (-26)")) << refused.err;
+    EXPECT_TRUE(Contains(refused.err, ": magic number 0x234c4944 != 0x51000501")) << refused.err;
+
+    using namespace orta_test;
+    const std::string damaged = dir.File("damaged.lex");
+    WriteBytes(damaged, kMagicBytes + Section(1, Int(0x616D)) +
+                            Index(3, Entry("a", 0, 0) + Entry("bad", 0, 2) + Entry("cab", 2, 6)) +
+                            Section(5, Hex("01 00  00 00 00 'in' 00")));
+    const ToolRun r = Tool(dir, {"dump", "--words", damaged});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "segment 'bad' cannot be read: ORTA_ERR_LEX_FORMAT (-26)")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "loadSeg: damaged segment 1 in " + damaged)) << r.err;
+    EXPECT_TRUE(Contains(r.out, "words:\na\ncab\ncabin\n")) << r.out;
+
+    const ToolRun usage = Tool(dir, {"dump"});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_TRUE(Contains(usage.err, "expected a FILE")) << usage.err;
+    EXPECT_EQ(Tool(dir, {"dump", "--bogus", damaged}).status, 2);
+}
+
+}  // namespace

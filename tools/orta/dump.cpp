@@ -1,0 +1,208 @@
+// orta dump: shows what a compressed lexicon holds, through the same reader the engine uses, so that a
+// file it refuses is refused here too, with the reason the reader logs. Text is shown as UTF-8.
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/orta.h"
+#include "lexicon/compressed_lexicon.h"
+#include "platform/text/cp1252.h"
+#include "tools/orta/commands.h"
+#include "tools/orta/dict_folder.h"
+#include "tools/orta/tool_io.h"
+
+namespace orta::tool {
+namespace {
+
+constexpr char kDumpUsage[] =
+    "usage: orta dump [--words] [--dicts DIR] FILE\n"
+    "\n"
+    "Shows the compressed lexicon FILE: its language, the section 2 value, the suffix tables with their\n"
+    "codes, and the index (each entry's key, and the offset and size of its segment). With --words also\n"
+    "every word, in index order. Text is shown as UTF-8.\n"
+    "\n"
+    "FILE is a path, or the name of a built dictionary (am, fr, am.lex ...) in the dictionary folder:\n"
+    "DIR when given, else $ORTA_DICTS, else the dicts folder of the build this tool belongs to.\n"
+    "\n"
+    "Exit status: 0 shown; 1 a segment could not be read (the rest is still shown); 2 a wrong command\n"
+    "line, or a file that cannot be opened as a compressed lexicon.\n";
+
+int Usage(const std::string &message) {
+    PrintError("dump: " + message);
+    fputs(kDumpUsage, stderr);
+    return kExitUsage;
+}
+
+// Runs an engine call with the engine's log pointed at a scratch file, and gives back the lines it
+// wrote (without their time stamps): the reader says why it refused a file only there.
+class LogCapture {
+  public:
+    LogCapture() {
+        const char *tmp = getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orta-dump-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        const int fd = mkstemp(name.data());
+        if (fd < 0) return;
+        close(fd);
+        path_ = name.data();
+        SetDebugFile(path_.c_str());
+        struct stat st;
+        start_ = stat(path_.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;  // past the start lines
+    }
+    ~LogCapture() {
+        if (path_.empty()) return;
+        SetDebugFile("");
+        unlink(path_.c_str());
+    }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    // The lines written since the capture began or since the last call.
+    std::vector<std::string> TakeLines() {
+        std::vector<std::string> lines;
+        std::string raw, error;
+        if (path_.empty() || !ReadInputFile(path_, &raw, &error)) return lines;
+        const size_t from = std::min(start_, raw.size());
+        start_ = raw.size();
+        for (size_t begin = from, nl; (nl = raw.find('\n', begin)) != std::string::npos; begin = nl + 1) {
+            const std::string line = raw.substr(begin, nl - begin);
+            lines.push_back(line.size() > 9 ? line.substr(9) : line);  // without "HH:MM:SS "
+        }
+        return lines;
+    }
+
+  private:
+    std::string path_;
+    size_t start_ = 0;
+};
+
+std::string Hex(unsigned value, int digits) {
+    char buffer[16];
+    snprintf(buffer, sizeof buffer, "%0*X", digits, value);
+    return buffer;
+}
+
+std::string LanguageText(uint16_t language) {
+    const char high = static_cast<char>(language >> 8), low = static_cast<char>(language & 0xFF);
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    std::string text = letter(high) && letter(low) ? std::string{high, low} + " " : std::string();
+    return text + "(0x" + Hex(language, 4) + ")";
+}
+
+std::string KeyText(const CLexIndexRecord &entry) {
+    const size_t n = entry.key[1] == 0 ? 1 : entry.key[2] == 0 ? 2 : 3;
+    return text::Cp1252ToUtf8(std::string_view(reinterpret_cast<const char *>(entry.key), n));
+}
+
+int PrintWord(void *context, const char *, const char *word) {
+    Output *out = static_cast<Output *>(context);
+    out->Write(text::Cp1252ToUtf8(word));
+    out->Write("\n");
+    return 1;
+}
+
+}  // namespace
+
+int RunDump(const Args &args) {
+    bool words = false;
+    std::string folderOption, file;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        if (a == "-h" || a == "--help") {
+            fputs(kDumpUsage, stdout);
+            return kExitOk;
+        }
+        if (a == "--words") {
+            words = true;
+        } else if (a == "--dicts") {
+            if (i + 1 >= args.size()) return Usage("--dicts needs a folder");
+            folderOption = std::string(args[++i]);
+        } else if (a.size() > 1 && a[0] == '-') {
+            return Usage("unknown option '" + std::string(a) + "'");
+        } else if (file.empty()) {
+            file = std::string(a);
+        } else {
+            return Usage("expected one FILE");
+        }
+    }
+    if (file.empty()) return Usage("expected a FILE");
+    const std::string path = ResolveDictionary(file, DictionaryFolder(folderOption));
+
+    CLex lex;
+    LogCapture log;
+    const int16_t opened = CLex_Open(&lex, path.c_str(), 0);
+    if (opened < 0) {
+        std::string message = "cannot open '" + path + "' as a compressed lexicon: " + ResultCodeText(opened);
+        for (const std::string &r : log.TakeLines())
+            message += "\n  " + r;
+        PrintError(message);
+        return kExitUsage;
+    }
+
+    Output out;
+    out.Write("file: " + path + "\n");
+    out.Write("language: " + LanguageText(lex.language) + "\n");
+    out.Write("section 2: " + std::to_string(lex.section2) + "\n");
+    out.Write("simple suffixes: " + std::to_string(lex.simple.count) + "\n");
+    for (uint32_t i = 0; i < lex.simple.count; ++i) {
+        // Only the first 30 have a code.
+        const std::string code = i + clex::kFirstSimpleCode <= clex::kLastSimpleCode
+                                     ? Hex(i + clex::kFirstSimpleCode, 2) + "   "
+                                     : "--   ";
+        out.Write("  " + code + text::Cp1252ToUtf8(lex.simple.At(i)) + "\n");
+    }
+    out.Write("extended suffixes: " + std::to_string(lex.extended.count) + "\n");
+    for (uint32_t i = 0; i < lex.extended.count; ++i) {
+        const std::string code = i < clex::kMaxExtendedSuffixes ? "01 " + Hex(i, 2) : "-- --";
+        out.Write("  " + code + "  " + text::Cp1252ToUtf8(lex.extended.At(i)) + "\n");
+    }
+    uint32_t shortWords = 0;
+    for (uint32_t i = 0; i < lex.count; ++i)
+        if (CLex_IsShortWord(lex.index[i])) ++shortWords;
+    out.Write("index: " + std::to_string(lex.count) + " entries (" + std::to_string(shortWords) +
+              " short words, " + std::to_string(lex.count - shortWords) + " segments)\n");
+    for (uint32_t i = 0; i < lex.count; ++i) {
+        const CLexIndexRecord &e = lex.index[i];
+        std::string line = "  " + KeyText(e);
+        if (CLex_IsShortWord(e)) {
+            line += "\tshort word";
+        } else {
+            line += "\toffset " + std::to_string(e.offset) + "\tsize " + std::to_string(e.size);
+        }
+        out.Write(line + "\n");
+    }
+
+    int status = kExitOk;
+    if (words) {
+        out.Write("words:\n");
+        for (uint32_t i = 0; i < lex.count; ++i) {
+            if (CLex_IsShortWord(lex.index[i])) {
+                out.Write(KeyText(lex.index[i]) + "\n");
+                continue;
+            }
+            const int16_t loaded = loadSeg(&lex, i);
+            if (loaded == ORTA_ERR_NOT_FOUND) continue;  // an empty segment
+            if (loaded < 0) {
+                std::string message =
+                    "segment '" + KeyText(lex.index[i]) + "' cannot be read: " + ResultCodeText(loaded);
+                for (const std::string &r : log.TakeLines())
+                    message += "\n  " + r;
+                PrintError(message);
+                status = kExitFailure;
+                continue;
+            }
+            scanSeg(&lex, i, "", PrintWord, &out);
+        }
+    }
+    if (!out.Close()) return kExitFailure;
+    return status;
+}
+
+}  // namespace orta::tool

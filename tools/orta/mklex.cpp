@@ -1,0 +1,181 @@
+// orta mklex: makes a compressed lexicon (a main dictionary) from a UTF-8 word list. The words are
+// converted to code page 1252; those that cannot go in are dropped and counted by reason, so that the
+// dictionary build can tell a list that fits from one that loses too much.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "lexicon/compressed_writer.h"
+#include "platform/text/cp1252.h"
+#include "tools/orta/commands.h"
+#include "tools/orta/tool_io.h"
+
+namespace orta::tool {
+namespace {
+
+constexpr char kMklexUsage[] =
+    "usage: orta mklex [--lang CODE] [--section2 N] WORDLIST OUT\n"
+    "\n"
+    "Makes the compressed lexicon OUT from the UTF-8 word list WORDLIST (- reads standard input): one\n"
+    "word a line, blank lines skipped. The words are converted to code page 1252; a word that holds a\n"
+    "character the code page lacks, is not UTF-8, is longer than 63 bytes or holds a control character is\n"
+    "dropped and counted. Repeated words are written once. OUT is replaced in one step.\n"
+    "\n"
+    "  --lang CODE     the language, two letters (am, br, fr, ...); default am\n"
+    "  --section2 N    the section 2 value, 0 to 65535; default 0\n"
+    "\n"
+    "Prints what it wrote (words, segments, bytes, bytes per word) and what it dropped.\n"
+    "Exit status: 0 written; 1 the words cannot make a lexicon (none is left, or they need more than\n"
+    "65535 index entries); 2 a wrong command line, or a file that cannot be read or written.\n";
+
+int Usage(const std::string &message) {
+    PrintError("mklex: " + message);
+    fputs(kMklexUsage, stderr);
+    return kExitUsage;
+}
+
+// "am" -> 0x616D. Two letters a-z, either case (stored small).
+bool ParseLanguage(std::string_view text, uint16_t *language) {
+    if (text.size() != 2) return false;
+    uint16_t value = 0;
+    for (char c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c < 'a' || c > 'z') return false;
+        value = static_cast<uint16_t>((value << 8) | static_cast<uint8_t>(c));
+    }
+    *language = value;
+    return true;
+}
+
+bool ParseNumber(std::string_view text, uint16_t *value) {
+    if (text.empty() || text.size() > 5) return false;
+    uint32_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<uint32_t>(c - '0');
+    }
+    if (v > 0xFFFF) return false;
+    *value = static_cast<uint16_t>(v);
+    return true;
+}
+
+bool IsBlank(std::string_view line) {
+    for (char c : line)
+        if (c != ' ' && c != '\t') return false;
+    return true;
+}
+
+struct Dropped {
+    size_t notCp1252 = 0, notUtf8 = 0, tooLong = 0, control = 0;
+    size_t Total() const { return notCp1252 + notUtf8 + tooLong + control; }
+};
+
+// The words of the list in code page 1252, the rest counted in *dropped.
+std::vector<std::string> ReadWords(std::string_view utf8, Dropped *dropped) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (utf8.substr(0, kByteOrderMark.size()) == kByteOrderMark) utf8.remove_prefix(kByteOrderMark.size());
+    std::vector<std::string> words;
+    while (!utf8.empty()) {
+        const size_t nl = utf8.find('\n');
+        std::string_view line = utf8.substr(0, nl);
+        utf8.remove_prefix(nl == std::string_view::npos ? utf8.size() : nl + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (IsBlank(line)) continue;
+        const text::Cp1252Text converted = text::FromUtf8(line);
+        if (!converted.aside.empty()) {
+            // The converter keeps a lone byte aside for input that is not UTF-8, and a whole sequence
+            // for a character that code page 1252 lacks.
+            bool invalid = false;
+            for (const std::string &a : converted.aside)
+                invalid = invalid || a.size() == 1;
+            ++(invalid ? dropped->notUtf8 : dropped->notCp1252);
+            continue;
+        }
+        switch (CheckCLexWord(converted.bytes)) {
+            case CLexWordFault::kNone:
+                words.push_back(converted.bytes);
+                break;
+            case CLexWordFault::kTooLong:
+                ++dropped->tooLong;
+                break;
+            case CLexWordFault::kControlByte:
+            case CLexWordFault::kEmpty:
+                ++dropped->control;
+                break;
+        }
+    }
+    return words;
+}
+
+}  // namespace
+
+int RunMklex(const Args &args) {
+    uint16_t language = 0x616D, section2 = 0;
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        if (a == "-h" || a == "--help") {
+            fputs(kMklexUsage, stdout);
+            return kExitOk;
+        }
+        if (a == "--lang" || a == "--section2") {
+            if (i + 1 >= args.size()) return Usage(std::string(a) + " needs a value");
+            const std::string_view v = args[++i];
+            if (a == "--lang" && !ParseLanguage(v, &language))
+                return Usage("--lang takes two letters, such as am or fr, not '" + std::string(v) + "'");
+            if (a == "--section2" && !ParseNumber(v, &section2))
+                return Usage("--section2 takes a number from 0 to 65535, not '" + std::string(v) + "'");
+            continue;
+        }
+        if (a.size() > 1 && a[0] == '-') return Usage("unknown option '" + std::string(a) + "'");
+        positional.emplace_back(a);
+    }
+    if (positional.size() != 2) return Usage("expected a WORDLIST and an OUT file");
+    const std::string &listPath = positional[0], &outPath = positional[1];
+
+    std::string utf8, error;
+    if (!ReadInputFile(listPath, &utf8, &error)) {
+        PrintError(error);
+        return kExitUsage;
+    }
+    Dropped dropped;
+    std::vector<std::string> words = ReadWords(utf8, &dropped);
+    utf8 = std::string();
+
+    CLexWriterOptions options;
+    options.language = language;
+    options.section2 = section2;
+    std::string image;
+    CLexWriteStats stats;
+    if (!BuildCLex(std::move(words), options, &image, &stats, &error)) {
+        PrintError("mklex: " + error);
+        return kExitFailure;
+    }
+    if (!WriteCLexFile(outPath, image, &error)) {
+        PrintError(error);
+        return kExitUsage;
+    }
+
+    Output out;
+    char line[512];
+    snprintf(line, sizeof line,
+             "wrote %s: %u words (%u short words), %u segments (largest %u bytes, %u words), %llu bytes, "
+             "%.2f bytes per word\n",
+             outPath.c_str(), stats.words, stats.shortWords, stats.segments, stats.largestSegment,
+             stats.largestSegmentWords, static_cast<unsigned long long>(stats.bytes),
+             static_cast<double>(stats.bytes) / stats.words);
+    out.Write(line);
+    snprintf(line, sizeof line, "suffixes: %u simple, %u extended\n", stats.simpleSuffixes,
+             stats.extendedSuffixes);
+    out.Write(line);
+    snprintf(
+        line, sizeof line,
+        "dropped %zu words: %zu with characters outside code page 1252, %zu not UTF-8, %zu longer than 63 "
+        "bytes, %zu with control characters; %u repeated words written once\n",
+        dropped.Total(), dropped.notCp1252, dropped.notUtf8, dropped.tooLong, dropped.control,
+        stats.duplicates);
+    out.Write(line);
+    return out.Close() ? kExitOk : kExitFailure;
+}
+
+}  // namespace orta::tool
