@@ -194,7 +194,10 @@ int CheckWord(SessionRecord *session, uint32_t mask, const char *word, char *oth
     if (mask & CheckSpelling) {
         Found found{word};
         result = Search(session, working, caseSensitive, &found);
-        if (!Accepted(result) && (mask & SplitWords)) {
+        // A word the user excluded stays misspelled: cutting it into words that are correct would
+        // undo the exclusion (alot is not a + lot).
+        const bool excluded = !Accepted(result) && found.replaced;
+        if (!Accepted(result) && !excluded && (mask & SplitWords)) {
             Found split{word};
             const int splitResult = SearchSplit(session, working, caseSensitive, &split);
             if (Accepted(splitResult)) {
@@ -202,7 +205,7 @@ int CheckWord(SessionRecord *session, uint32_t mask, const char *word, char *oth
                 found = split;
             }
         }
-        if (!Accepted(result) && (mask & (SplitHyphenatedWords | SplitContractedWords))) {
+        if (!Accepted(result) && !excluded && (mask & (SplitHyphenatedWords | SplitContractedWords))) {
             Found parts{word};
             const int partsResult = SearchParts(session, working, (mask & SplitHyphenatedWords) != 0,
                                                 (mask & SplitContractedWords) != 0, caseSensitive, &parts);

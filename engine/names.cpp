@@ -1,6 +1,9 @@
-// The names of the engine's result codes, for tools and messages that show a code to a person.
+// The names of the engine's result codes, option bits and check flags, for tools and settings that
+// show them to a person or read them by name.
 
 #include "engine/orta.h"
+
+#include <strings.h>
 
 extern "C" const char *ORTA_ResultName(int32_t code) {
     switch (code) {
@@ -45,4 +48,62 @@ extern "C" const char *ORTA_ResultName(int32_t code) {
         default:
             return code > 0 ? "ORTA_OK" : "unknown result code";
     }
+}
+
+namespace {
+
+struct NamedBit {
+    uint32_t bit;
+    const char *name;
+};
+
+constexpr NamedBit kOptionNames[] = {
+    {IgnoreCappedWords, "IgnoreCappedWords"},
+    {IgnoreMixedCase, "IgnoreMixedCase"},
+    {IgnoreMixedDigits, "IgnoreMixedDigits"},
+    {IgnoreAllCapsWords, "IgnoreAllCapsWords"},
+    {ReportUncappedWords, "ReportUncappedWords"},
+    {ReportMixedCase, "ReportMixedCase"},
+    {ReportMixedDigits, "ReportMixedDigits"},
+    {CheckSpelling, "CheckSpelling"},
+    {ReportDoubledWords, "ReportDoubledWords"},
+    {CaseSensitive, "CaseSensitive"},
+    {SplitHyphenatedWords, "SplitHyphenatedWords"},
+    {SplitContractedWords, "SplitContractedWords"},
+    {SplitWords, "SplitWords"},
+    {SuggestSplitWords, "SuggestSplitWords"},
+    {PhoneticSuggestions, "PhoneticSuggestions"},
+    {TypographicalSuggestions, "TypographicalSuggestions"},
+    {StripPossessives, "StripPossessives"},
+};
+
+constexpr NamedBit kFlagNames[] = {
+    {ORTA_RESULT_MISSPELLED, "MISSPELLED"},
+    {ORTA_RESULT_AUTO_CHANGE, "AUTO_CHANGE"},
+    {ORTA_RESULT_CONDITIONAL_CHANGE, "CONDITIONAL_CHANGE"},
+    {ORTA_RESULT_CAPITALIZATION, "CAPITALIZATION"},
+    {ORTA_RESULT_MIXED_CASE, "MIXED_CASE"},
+    {ORTA_RESULT_MIXED_DIGITS, "MIXED_DIGITS"},
+    {ORTA_RESULT_END_OF_BLOCK, "END_OF_BLOCK"},
+    {ORTA_RESULT_DOUBLED_WORD, "DOUBLED_WORD"},
+};
+
+}  // namespace
+
+extern "C" uint32_t ORTA_OptionBit(const char *name) {
+    for (const NamedBit &o : kOptionNames)
+        if (strcasecmp(o.name, name) == 0) return o.bit;
+    return 0;
+}
+
+extern "C" const char *ORTA_OptionName(uint32_t bit) {
+    for (const NamedBit &o : kOptionNames)
+        if (o.bit == bit) return o.name;
+    return nullptr;
+}
+
+extern "C" const char *ORTA_FlagName(uint32_t flag) {
+    for (const NamedBit &f : kFlagNames)
+        if (f.bit == flag) return f.name;
+    return nullptr;
 }

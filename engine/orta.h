@@ -47,8 +47,14 @@ extern "C" {
 #define ORTA_ERR_FILE_CREATE (-24)      /* a file could not be created, or a lexicon reopened */
 #define ORTA_ERR_LEX_FORMAT (-26)       /* a lexicon file is not in a known format or is damaged */
 
-/* The name of a result code ("ORTA_ERR_NOT_FOUND"); any value above 0 is a success, "ORTA_OK". */
+/* Names for people and settings. The name of a result code ("ORTA_ERR_NOT_FOUND"; any value above 0
+ * is a success, "ORTA_OK"); the bit of an option named as in the option table ("SplitWords", compared
+ * without case; 0 for an unknown name) and the name of one bit (null if none); the name of one check
+ * result flag ("MISSPELLED", null if none). */
 const char *ORTA_ResultName(int32_t code);
+uint32_t ORTA_OptionBit(const char *name);
+const char *ORTA_OptionName(uint32_t bit);
+const char *ORTA_FlagName(uint32_t flag);
 
 /* ---- Table sizes ---------------------------------------------------------------------------------- */
 #define ORTA_MAX_SESSIONS 16

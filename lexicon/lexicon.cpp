@@ -8,6 +8,7 @@
 #include "engine/engine_int.h"
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
+#include "lexicon/compressed_lexicon.h"
 #include "lexicon/lexicon_int.h"
 #include "lexicon/text_lexicon.h"
 
@@ -17,10 +18,29 @@ namespace {
 
 // ---- The compressed kind ---------------------------------------------------------------------------
 
-int16_t CompressedProbe(const char *, uint16_t *) { return ORTA_ERR_LEX_FORMAT; }
-int16_t CompressedOpen(LexRecord *, const char *, uint32_t) { return ORTA_ERR_LEX_FORMAT; }
-void CompressedClose(LexRecord *) {}
-int16_t CompressedLookup(LexRecord *, const char *, bool) { return ORTA_ERR_NOT_FOUND; }
+int16_t CompressedProbe(const char *path, uint16_t *language) { return CLex_Probe(path, language); }
+
+int16_t CompressedOpen(LexRecord *record, const char *path, uint32_t budget) {
+    record->compressed = new (std::nothrow) CLex();
+    if (!record->compressed) return Fail(ORTA_ERR_NO_MEMORY, "ORTA_OpenLex: out of memory");
+    const int16_t result = CLex_Open(record->compressed, path, budget);
+    if (result < 0) {
+        delete record->compressed;
+        record->compressed = nullptr;
+    }
+    return result;
+}
+
+void CompressedClose(LexRecord *record) {
+    if (!record->compressed) return;
+    CLex_Close(record->compressed);
+    delete record->compressed;
+    record->compressed = nullptr;
+}
+
+int16_t CompressedLookup(LexRecord *record, const char *word, bool caseSensitive) {
+    return record->compressed ? CLex_Lookup(record->compressed, word, caseSensitive) : ORTA_ERR_NOT_FOUND;
+}
 
 // ---- Slots -------------------------------------------------------------------------------------------
 

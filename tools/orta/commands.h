@@ -18,6 +18,16 @@ using Args = std::vector<std::string_view>;
 // orta words FILE: every word of the text, one per line with its offset, then the word count.
 int RunWords(const Args &args);
 
+// orta mklex [--lang CODE] [--section2 N] WORDLIST OUT: a compressed lexicon from a UTF-8 word list.
+int RunMklex(const Args &args);
+
+// orta dump [--words] FILE: the tables and words of a compressed lexicon.
+int RunDump(const Args &args);
+
+// orta list [--lex FILE]... [--set|--clear OPTION]... [--format words|tsv] [FILE...]: the words the
+// engine reports in a text.
+int RunList(const Args &args);
+
 }  // namespace orta::tool
 
 #endif

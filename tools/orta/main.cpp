@@ -21,6 +21,12 @@ struct Command {
 constexpr Command kCommands[] = {
     {"words", "FILE", "list the words of a UTF-8 text as the engine reads them (FILE - : standard input)",
      orta::tool::RunWords},
+    {"mklex", "[--lang CODE] [--section2 N] WORDLIST OUT",
+     "make a compressed lexicon (main dictionary) from a UTF-8 word list", orta::tool::RunMklex},
+    {"dump", "[--words] FILE", "show the tables (and with --words every word) of a compressed lexicon",
+     orta::tool::RunDump},
+    {"list", "[--lex FILE]... [--set|--clear OPTION]... [--format words|tsv] [FILE...]",
+     "check UTF-8 text and print each word reported (exit 1 when any)", orta::tool::RunList},
 };
 
 void PrintUsage(FILE *to) {

@@ -1,0 +1,179 @@
+// orta list: checks UTF-8 text against main and user dictionaries and prints every word the engine
+// reports, either one word a line (for scripts, like the list modes of other spell checkers) or as
+// tab-separated lines with the word's byte offset in the input, its flags and its other word.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/orta.h"
+#include "platform/text/cp1252.h"
+#include "tools/orta/commands.h"
+#include "tools/orta/dict_folder.h"
+#include "tools/orta/engine_session.h"
+#include "tools/orta/tool_io.h"
+
+namespace orta::tool {
+namespace {
+
+constexpr char kListUsage[] =
+    "usage: orta list [--lex FILE]... [--dicts DIR] [--set OPTION]... [--clear OPTION]...\n"
+    "                 [--format words|tsv] [FILE...]\n"
+    "\n"
+    "Checks the UTF-8 text of each FILE (none or - : standard input) and prints each word reported:\n"
+    "  words  one word a line (the default)\n"
+    "  tsv    byte offset in the input, flags, word and other word, separated by tabs\n"
+    "--lex opens a dictionary (a compressed main dictionary or a user dictionary), in the order given;\n"
+    "without any, the built American English dictionary (am) is used. A name without \"/\" is looked\n"
+    "for in the dictionary folder (--dicts, else $ORTA_DICTS, else the build's dicts folder).\n"
+    "--set and --clear turn checking options on and off, named as IgnoreCappedWords ... StripPossessives.\n"
+    "Exit status: 0 nothing reported, 1 something reported, 2 a usage, file or dictionary error.\n";
+
+constexpr int16_t kWordBufferSize = 128;  // the word as read, cut only well past the engine's 63
+constexpr int16_t kOtherBufferSize = ORTA_WORD_SIZE;
+
+struct ListOptions {
+    std::vector<std::string> lexicons;
+    std::string dicts;
+    uint32_t set = 0, clear = 0;
+    bool tsv = false;
+    std::vector<std::string> inputs;
+};
+
+int Usage(const std::string &message) {
+    PrintError("list: " + message);
+    fputs(kListUsage, stderr);
+    return kExitUsage;
+}
+
+// Parses the command line; returns -1 when it is good, else the exit status.
+int Parse(const Args &args, ListOptions *o) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        auto value = [&](std::string *out) {
+            if (i + 1 >= args.size()) return false;
+            *out = std::string(args[++i]);
+            return true;
+        };
+        std::string v;
+        if (a == "-h" || a == "--help") {
+            fputs(kListUsage, stdout);
+            return kExitOk;
+        } else if (a == "--lex") {
+            if (!value(&v)) return Usage("--lex needs a FILE");
+            o->lexicons.push_back(v);
+        } else if (a == "--dicts") {
+            if (!value(&o->dicts)) return Usage("--dicts needs a DIR");
+        } else if (a == "--set" || a == "--clear") {
+            if (!value(&v)) return Usage(std::string(a) + " needs an OPTION");
+            const uint32_t bit = ORTA_OptionBit(v.c_str());
+            if (!bit) return Usage("unknown option '" + v + "'");
+            (a == "--set" ? o->set : o->clear) |= bit;
+        } else if (a == "--format") {
+            if (!value(&v) || (v != "words" && v != "tsv")) return Usage("--format takes words or tsv");
+            o->tsv = v == "tsv";
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            return Usage("unknown argument '" + std::string(a) + "'");
+        } else {
+            o->inputs.emplace_back(a);
+        }
+    }
+    if (o->inputs.empty()) o->inputs.push_back("-");
+    if (o->lexicons.empty()) o->lexicons.push_back("am");
+    return -1;
+}
+
+std::string FlagNames(int flags) {
+    std::string names;
+    for (uint32_t bit = 1; bit <= ORTA_RESULT_DOUBLED_WORD; bit <<= 1) {
+        if (!(flags & bit)) continue;
+        if (!names.empty()) names += ',';
+        names += ORTA_FlagName(bit);
+    }
+    return names;
+}
+
+// Byte offsets in the UTF-8 input of each byte of its code page 1252 form (and of its end), so that a
+// reported offset points into the text exactly as the user gave it, whatever it held.
+std::vector<uint32_t> InputOffsets(const text::Cp1252Text &text) {
+    size_t utf8Length[256];
+    for (int c = 0; c < 256; ++c) utf8Length[c] = text::Cp1252ToUtf8(std::string(1, static_cast<char>(c))).size();
+    std::vector<uint32_t> offsets(text.bytes.size() + 1);
+    uint32_t at = 0;
+    size_t aside = 0;
+    for (size_t i = 0; i < text.bytes.size(); ++i) {
+        offsets[i] = at;
+        const auto c = static_cast<unsigned char>(text.bytes[i]);
+        if (c == text::kPlaceholder && aside < text.aside.size())
+            at += static_cast<uint32_t>(text.aside[aside++].size());
+        else
+            at += static_cast<uint32_t>(utf8Length[c]);
+    }
+    offsets[text.bytes.size()] = at;
+    return offsets;
+}
+
+int EngineFailure(const std::string &what, int code) {
+    PrintError("list: " + what + ": " + ResultCodeText(code));
+    return kExitUsage;
+}
+
+}  // namespace
+
+int RunList(const Args &args) {
+    ListOptions o;
+    const int parsed = Parse(args, &o);
+    if (parsed >= 0) return parsed;
+
+    EngineSession session;
+    const int16_t sid = session.Open();
+    if (sid < 0) return EngineFailure("cannot open an engine session", sid);
+    if (o.set) ORTA_SetOption(sid, o.set, 1);
+    if (o.clear) ORTA_SetOption(sid, o.clear, 0);
+    const std::string folder = DictionaryFolder(o.dicts);
+    for (const std::string &name : o.lexicons) {
+        const std::string path = ResolveDictionary(name, folder);
+        const int16_t lex = ORTA_OpenLex(sid, path.c_str(), 0);
+        if (lex < 0) return EngineFailure("cannot open the dictionary " + path, lex);
+    }
+
+    Output out;
+    bool reported = false;
+    for (const std::string &input : o.inputs) {
+        std::string utf8, error;
+        if (!ReadInputFile(input, &utf8, &error)) {
+            PrintError("list: " + error);
+            return kExitUsage;
+        }
+        const text::Cp1252Text text = text::FromUtf8(utf8);
+        utf8.clear();
+        const std::vector<uint32_t> offsets = o.tsv ? InputOffsets(text) : std::vector<uint32_t>();
+        std::string bytes = text.bytes;
+        const uint32_t length = static_cast<uint32_t>(bytes.size());
+        bytes.push_back('\0');  // the block's capacity is one byte more than the text
+        const int16_t blk = ORTA_OpenBlock(sid, bytes.data(), length, length + 1, 0);
+        if (blk < 0) return EngineFailure("cannot open a block on " + input, blk);
+        char word[kWordBufferSize], other[kOtherBufferSize];
+        for (;;) {
+            const int16_t r = ORTA_CheckBlock(sid, blk, word, sizeof word, other, sizeof other);
+            if (r == ORTA_RESULT_END_OF_BLOCK) break;
+            if (r < 0) return EngineFailure("checking " + input, r);
+            reported = true;
+            // Words never hold a placeholder (it is never a word character), so nothing aside is needed.
+            if (o.tsv) {
+                uint32_t cursor = 0;
+                ORTA_GetBlockInfo(sid, blk, nullptr, nullptr, &cursor, nullptr);
+                out.Write(std::to_string(offsets[cursor]) + '\t' + FlagNames(r) + '\t' + text::Cp1252ToUtf8(word) +
+                          '\t' + text::Cp1252ToUtf8(other) + '\n');
+            } else {
+                out.Write(text::Cp1252ToUtf8(word) + '\n');
+            }
+            if (ORTA_NextBlockWord(sid, blk) == ORTA_ERR_NOT_FOUND) break;
+        }
+        ORTA_CloseBlock(sid, blk);
+    }
+    if (!out.Close()) return kExitUsage;
+    return reported ? kExitFailure : kExitOk;
+}
+
+}  // namespace orta::tool
