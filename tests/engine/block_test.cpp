@@ -16,36 +16,17 @@
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
 #include "support/log_file.h"
+#include "support/test_files.h"
 
 using namespace std::string_literals;  // "..."s keeps NUL bytes inside literals
 
 namespace {
 
+using orta_test::Letters;
+using orta_test::Show;
+
 constexpr char kGuard = '#';
 constexpr size_t kGuardBytes = 16;
-
-// Printable form of a text with NUL and high bytes, for failure messages.
-std::string Show(const std::string &s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out + "\"";
-}
-
-// n letters a, b, c ... z, a, b ..., so that the letter at any offset is known.
-std::string Letters(size_t n) {
-    std::string s;
-    for (size_t i = 0; i < n; ++i)
-        s += static_cast<char>('a' + i % 26);
-    return s;
-}
 
 bool IsWordStart(char c) {
     return (CharClass[static_cast<uint8_t>(c)] & (CC_LETTER | CC_DIGIT)) != 0;

@@ -18,6 +18,7 @@
 #include "engine/check_int.h"
 #include "engine/orta.h"
 #include "support/log_file.h"
+#include "support/test_files.h"
 
 namespace orta_test {
 // Defined beside the lexicon interface tests, in the same test program.
@@ -26,6 +27,9 @@ std::string CompressedLexiconBytes(uint16_t language, const std::vector<std::str
 }  // namespace orta_test
 
 namespace {
+
+using orta_test::Letters;
+using orta_test::Show;
 
 using orta_test::LogFile;
 using orta_test::TempDir;
@@ -43,28 +47,6 @@ constexpr int kDoubled = ORTA_RESULT_DOUBLED_WORD;
 // The sizes that the check controller passes.
 constexpr int16_t kWordSize = 128;
 constexpr int16_t kOtherSize = 64;
-
-// Printable form of a text with high bytes, for failure messages.
-std::string Show(const std::string &s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out + "\"";
-}
-
-std::string Letters(size_t n) {
-    std::string s;
-    for (size_t i = 0; i < n; ++i)
-        s += static_cast<char>('a' + i % 26);
-    return s;
-}
 
 // One stop of ORTA_CheckBlock: its flags, the word and the other word.
 struct Report {
@@ -236,9 +218,7 @@ class CheckTest : public ::testing::Test {
 
 class KindTest : public CheckTest, public ::testing::WithParamInterface<Kind> {
   protected:
-    void SetUp() override {
-        CheckTest::SetUp();
-    }
+    void SetUp() override { CheckTest::SetUp(); }
 
     void Run(const std::vector<Case> &cases) { CheckTest::Run(cases, GetParam()); }
 };
@@ -455,7 +435,11 @@ TEST_P(TextLexicon, SplitWordsKeepTheWholeWordAroundAPiecesChange) {
          "sunflower",
          {{kMiss, "sunflower", "sunflower"}}},
         // A word the user excluded is not accepted in pieces either: the exclusion stands.
-        {{{"a"}, {"lot"}, {"alot", ExcludeAction, "a lot"}}, SplitWords, 0, "alot", {{kMiss, "alot", "a lot"}}},
+        {{{"a"}, {"lot"}, {"alot", ExcludeAction, "a lot"}},
+         SplitWords,
+         0,
+         "alot",
+         {{kMiss, "alot", "a lot"}}},
         {{{"rock"}, {"n"}, {"roll"}, {"rock'n'roll", ExcludeAction, "rock and roll"}},
          SplitContractedWords,
          0,

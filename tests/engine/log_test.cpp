@@ -11,16 +11,14 @@
 
 #include "engine/orta.h"
 #include "support/log_file.h"
+#include "support/test_files.h"
 
 namespace {
 
+using orta_test::Exists;
+
 using orta_test::LogFile;
 using orta_test::TempDir;
-
-bool Exists(const std::string &path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
 
 // "HH:MM:SS " with a plausible time of day.
 bool HasTimeStamp(const std::string &line) {

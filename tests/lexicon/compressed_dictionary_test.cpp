@@ -18,8 +18,11 @@
 #include "lexicon/compressed_writer.h"
 #include "platform/text/cp1252.h"
 #include "support/log_file.h"
+#include "support/test_files.h"
 
 namespace {
+
+using orta_test::Exists;
 
 constexpr char kWordList[] = "/usr/share/dict/american-english";
 
@@ -31,11 +34,6 @@ std::string DictionaryFolder() {
 #else
     return "";
 #endif
-}
-
-bool Exists(const std::string &path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
 }
 
 // The words of the list as the dictionary build takes them: UTF-8 lines converted to code page 1252,

@@ -150,7 +150,8 @@ TEST(DumpTool, FindsBuiltDictionariesByNameInTheDictionaryFolder) {
     ASSERT_EQ(Tool(dir, {"mklex", "--lang", "br", list, dir.File("br.lex")}).status, 0);
     EXPECT_TRUE(Contains(Tool(dir, {"dump", "--dicts", dir.path(), "br"}).out, "language: br"));
     EXPECT_TRUE(
-        Contains(Tool(dir, {"dump", "br.lex"}, "ORTA_DICTS=" + orta_test::ShellQuote(dir.path()) + " ").out, "language: br"));
+        Contains(Tool(dir, {"dump", "br.lex"}, "ORTA_DICTS=" + orta_test::ShellQuote(dir.path()) + " ").out,
+                 "language: br"));
     const ToolRun missing = Tool(dir, {"dump", "--dicts", dir.path(), "sp"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_TRUE(Contains(missing.err, "cannot open 'sp'")) << missing.err;

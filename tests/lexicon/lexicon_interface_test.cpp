@@ -22,6 +22,7 @@
 
 #include "engine/orta.h"
 #include "support/log_file.h"
+#include "support/test_files.h"
 
 namespace orta_test {
 
@@ -34,6 +35,11 @@ std::string CompressedLexiconBytes(uint16_t language, const std::vector<std::str
 }  // namespace orta_test
 
 namespace {
+
+using orta_test::Exists;
+using orta_test::Letters;
+using orta_test::ReadBytes;
+using orta_test::WriteBytes;
 
 using orta_test::LogFile;
 using orta_test::TempDir;
@@ -135,29 +141,6 @@ struct Found {
     int16_t result;
     std::string other;
 };
-
-void WriteBytes(const std::string &path, const std::string &bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadBytes(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-bool Exists(const std::string &path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
-
-// n letters a, b, c ... z, a, b ...
-std::string Letters(size_t n) {
-    std::string s;
-    for (size_t i = 0; i < n; ++i)
-        s += static_cast<char>('a' + i % 26);
-    return s;
-}
 
 // Runs the test body inside a directory and goes back to where it was when it leaves.
 class InDirectory {

@@ -23,8 +23,14 @@
 #include "lexicon/text_lexicon.h"
 #include "platform/kernel/file.h"
 #include "support/log_file.h"
+#include "support/test_files.h"
 
 namespace {
+
+using orta_test::Exists;
+using orta_test::Names;
+using orta_test::ReadBytes;
+using orta_test::WriteBytes;
 
 using orta::TLex;
 using orta::kernel::ClearFileFaults;
@@ -106,29 +112,6 @@ class Lexicon {
     TLex lex_;
     bool set_ = false;
 };
-
-void WriteBytes(const std::string &path, const std::string &bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadBytes(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-bool Exists(const std::string &path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
-
-std::vector<std::string> Names(const std::string &dir) {
-    std::vector<std::string> names;
-    for (const auto &e : std::filesystem::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 void SetModified(const std::string &path, int64_t seconds) {
     struct timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};

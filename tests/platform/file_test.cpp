@@ -20,8 +20,14 @@
 
 #include "platform/kernel/file.h"
 #include "support/log_file.h"
+#include "support/test_files.h"
 
 namespace {
+
+using orta_test::Exists;
+using orta_test::Names;
+using orta_test::ReadBytes;
+using orta_test::WriteBytes;
 
 using orta::kernel::ClearFileFaults;
 using orta::kernel::FailFileStep;
@@ -30,29 +36,6 @@ using orta::kernel::LineReader;
 using orta::kernel::ReadFile;
 using orta::kernel::ReplacementFile;
 using orta_test::TempDir;
-
-void WriteBytes(const std::string &path, const std::string &bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadBytes(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-bool Exists(const std::string &path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
-
-std::vector<std::string> Names(const std::string &dir) {
-    std::vector<std::string> names;
-    for (const auto &e : std::filesystem::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 void SetModified(const std::string &path, time_t seconds, long nanoseconds = 0) {
     struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/orta.h"
+#include "support/test_files.h"
 
 namespace orta_test {
 
@@ -39,17 +40,6 @@ class TempDir {
   private:
     std::string path_;
 };
-
-// A file's bytes, written whole or read whole.
-inline void WriteBytes(const std::string &path, const std::string &bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string ReadBytes(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // Starts both writers on dir/orta.log. Lines() gives the messages without their "HH:MM:SS " stamps.
 class LogFile {
