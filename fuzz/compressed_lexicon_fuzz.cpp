@@ -11,29 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_files.h"
 #include "lexicon/compressed_lexicon.h"
 
 namespace {
 
-void Require(bool ok) {
-    if (!ok) abort();
-}
-
-const std::string &Dir() {
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/orta-fuzz-clex-XXXXXX";
-        Require(mkdtemp(pattern) != nullptr);
-        return std::string(pattern);
-    }();
-    return dir;
-}
-
-void WriteFile(const std::string &path, const std::string &bytes) {
-    FILE *f = fopen(path.c_str(), "wb");
-    Require(f != nullptr);
-    Require(fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
-    fclose(f);
-}
+using orta_fuzz::Require;
+using orta_fuzz::WriteFile;
 
 bool Known(int16_t r) {
     return r == IgnoreAction || r == ORTA_ERR_NOT_FOUND || r == ORTA_ERR_LEX_FORMAT;
@@ -63,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         words.push_back(in.ConsumeRandomLengthString(70));
     const std::string file = in.ConsumeRemainingBytesAsString();
 
-    const std::string path = Dir() + "/lex.clx";
+    const std::string path = orta_fuzz::ScratchDir() + "/lex.clx";
     WriteFile(path, file);
     uint16_t language = 0;
     const int16_t probed = orta::CLex_Probe(path.c_str(), &language);

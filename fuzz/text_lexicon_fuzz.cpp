@@ -12,29 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_files.h"
 #include "lexicon/text_lexicon.h"
 
 namespace {
 
-void Require(bool ok) {
-    if (!ok) abort();
-}
-
-const std::string &Dir() {
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/orta-fuzz-tlex-XXXXXX";
-        Require(mkdtemp(pattern) != nullptr);
-        return std::string(pattern);
-    }();
-    return dir;
-}
-
-void WriteFile(const std::string &path, const std::string &bytes) {
-    FILE *f = fopen(path.c_str(), "wb");
-    Require(f != nullptr);
-    Require(fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
-    fclose(f);
-}
+using orta_fuzz::Require;
+using orta_fuzz::WriteFile;
 
 // The entries as listed, in a canonical order: equal words come back from a file in reverse order,
 // since each one read is put before those equal to it.
@@ -66,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     const std::string file = in.ConsumeRemainingBytesAsString();
 
-    const std::string path = Dir() + "/dict.txt";
+    const std::string path = orta_fuzz::ScratchDir() + "/dict.txt";
     WriteFile(path, file);
     int16_t language = 0;
     Require(orta::probeLexFile(path.c_str(), &language) == 0);
