@@ -136,7 +136,9 @@ int SearchParts(SessionRecord *session, const char *word, bool hyphens, bool apo
     for (size_t start = 0;;) {
         size_t end = start;
         while (end < length && !isSeparator(static_cast<uint8_t>(word[end]))) ++end;
-        char part[ORTA_WORD_SIZE];  // empty parts inside the word are looked up as they are
+        // An empty part between two separators is never a word, whatever a lexicon holds.
+        if (end == start) return ORTA_RESULT_MISSPELLED;
+        char part[ORTA_WORD_SIZE];
         StrCopyCount(part, word + start, end - start, sizeof part);
         Found attempt{part};
         result = Search(session, part, caseSensitive, &attempt);

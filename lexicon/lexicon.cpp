@@ -152,7 +152,7 @@ int16_t ORTA_CreateLex(int16_t sid, const char *path, uint16_t language) {
         orta::FreeRecord(session, slot);
         return result;
     }
-    DebugLog("ORTA_CreateLex: %s created; id=%hd", path ? path : "temp. lex", slot);
+    DebugLog("ORTA_CreateLex: %s created; id=%hd", path && path[0] ? path : "temp. lex", slot);
     return slot;
 }
 

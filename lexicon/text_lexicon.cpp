@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
 #include "lexicon/text_lexicon.h"
@@ -63,6 +65,13 @@ TLexEntry TakeOut(TLex *lex, uint32_t at) {
     return e;
 }
 
+// Takes out every entry of exactly this word (a file may list a word more than once), in order.
+std::vector<TLexEntry> TakeOutAll(TLex *lex, const char *word) {
+    std::vector<TLexEntry> taken;
+    for (int64_t at; (at = FindExact(lex, word)) >= 0;) taken.push_back(TakeOut(lex, static_cast<uint32_t>(at)));
+    return taken;
+}
+
 // Puts an entry (owned strings) in its sorted place; its position, or -1 when memory ran out (the
 // entry is then freed).
 int64_t PutIn(TLex *lex, TLexEntry e) {
@@ -77,8 +86,24 @@ int64_t PutIn(TLex *lex, TLexEntry e) {
     return at;
 }
 
+// Puts taken-out entries back; equal words return in the order they had.
+void PutBackAll(TLex *lex, std::vector<TLexEntry> *entries) {
+    for (auto e = entries->rbegin(); e != entries->rend(); ++e) PutIn(lex, *e);
+    entries->clear();
+}
+
+// Whether a word and its other word can be written as one entry line and read back the same: no line
+// break or TAB in the word, no line break in the other word, and not empty or starting with the
+// comment mark.
+bool StorableInFile(const char *word, const char *otherWord) {
+    if (!word[0] || word[0] == '#' || strpbrk(word, "\t\r\n")) return false;
+    return !otherWord || !strpbrk(otherWord, "\r\n");
+}
+
+}  // namespace
+
 // A new entry's strings: the word as given, the action byte and the other word cut to 63 characters.
-bool MakeEntry(const char *word, uint8_t action, const char *otherWord, TLexEntry *e) {
+bool MakeTLexEntry(const char *word, uint8_t action, const char *otherWord, TLexEntry *e) {
     const size_t otherLength = otherWord ? strnlen(otherWord, kOtherWordMax) : 0;
     e->word = StrDuplicate(word);
     e->data = static_cast<char *>(malloc(otherLength + 2));
@@ -93,6 +118,8 @@ bool MakeEntry(const char *word, uint8_t action, const char *otherWord, TLexEntr
     return true;
 }
 
+namespace {
+
 // After a successful write: the lexicon now knows the file as it wrote it.
 void NoteWritten(TLex *lex) {
     lex->timeStamp = lex->file.modified;
@@ -106,6 +133,11 @@ int16_t TLex_Create(TLex *lex, const char *path, int16_t language) {
     lex->timeStamp = kernel::CurrentTime();
     lex->plain = 0;
     lex->file = kernel::FileIdentity();
+    // A longer path is refused, not cut: a cut path names another file.
+    if (path && StrLength(path) >= sizeof lex->path) {
+        DebugLog("can't create %s", path);
+        return ORTA_ERR_FILE_CREATE;
+    }
     StrCopy(lex->path, path ? path : "", sizeof lex->path);
     if (GrowArray_Create(&lex->entries, sizeof(TLexEntry), kLexInitialEntries, kLexEntryGrowth) < 0)
         return ORTA_ERR_NO_MEMORY;
@@ -123,7 +155,13 @@ int16_t TLex_Clear(TLex *lex) {
     FreeAllEntries(lex);
     if (!lex->path[0]) return 0;
     const int16_t written = writeLexFile(lex);
-    if (written < 0) return written;
+    if (written < 0) {
+        // Memory is empty but the file still holds the words: forget what this lexicon knew of the
+        // file, so that the next change reads them back instead of writing a file without them.
+        lex->timeStamp = INT64_MIN;
+        lex->file = kernel::FileIdentity();
+        return written;
+    }
     NoteWritten(lex);
     return 0;
 }
@@ -131,7 +169,7 @@ int16_t TLex_Clear(TLex *lex) {
 int16_t TLex_Insert(TLex *lex, const char *word, uint8_t action, const char *otherWord) {
     if (GrowArray_MakeRoom(&lex->entries, lex->count + 1) < 0) return ORTA_ERR_NO_MEMORY;
     TLexEntry e;
-    if (!MakeEntry(word, action, otherWord, &e)) return ORTA_ERR_NO_MEMORY;
+    if (!MakeTLexEntry(word, action, otherWord, &e)) return ORTA_ERR_NO_MEMORY;
     return PutIn(lex, e) < 0 ? ORTA_ERR_NO_MEMORY : 0;
 }
 
@@ -153,13 +191,17 @@ int16_t TLex_Add(TLex *lex, const char *word, uint8_t action, const char *otherW
         const int16_t synced = syncLexFile(lex);
         if (synced < 0) return synced;
     }
-    TLexEntry replaced = {nullptr, nullptr};
-    const int64_t old = FindExact(lex, word);
-    if (old >= 0) replaced = TakeOut(lex, static_cast<uint32_t>(old));
+    // A word the file could not hold as one entry line would come back as something else.
+    if (lex->path[0] && !StorableInFile(word, otherWord)) {
+        DebugLog("TLex_Add: %s can't be stored in %s", word, lex->path);
+        return ORTA_ERR_FILE_WRITE;
+    }
+    // Adding replaces every entry of exactly this word: a duplicate left behind would come back.
+    std::vector<TLexEntry> replaced = TakeOutAll(lex, word);
 
     TLexEntry added;
     int64_t at = -1;
-    if (MakeEntry(word, action, otherWord, &added)) at = PutIn(lex, added);
+    if (MakeTLexEntry(word, action, otherWord, &added)) at = PutIn(lex, added);
     int16_t result = at < 0 ? ORTA_ERR_NO_MEMORY : 0;
     if (result == 0 && lex->path[0]) result = writeLexFile(lex);
 
@@ -169,10 +211,10 @@ int16_t TLex_Add(TLex *lex, const char *word, uint8_t action, const char *otherW
             TLexEntry undo = TakeOut(lex, static_cast<uint32_t>(at));
             FreeEntry(undo);
         }
-        if (replaced.word) PutIn(lex, replaced);
+        PutBackAll(lex, &replaced);
         return result;
     }
-    if (replaced.word) FreeEntry(replaced);
+    for (TLexEntry &e : replaced) FreeEntry(e);
     if (lex->path[0]) NoteWritten(lex);
     return 0;
 }
@@ -188,17 +230,17 @@ int16_t TLex_Delete(TLex *lex, const char *word) {
         DebugLog("%s not found", word);
         return ORTA_ERR_NOT_FOUND;
     }
-    // The entry itself is kept for the undo, with its own action and other word.
-    TLexEntry removed = TakeOut(lex, static_cast<uint32_t>(at));
+    // Every entry of the word goes, each kept for the undo with its own action and other word.
+    std::vector<TLexEntry> removed = TakeOutAll(lex, word);
     if (lex->path[0]) {
         const int16_t written = writeLexFile(lex);
         if (written < 0) {
-            PutIn(lex, removed);
+            PutBackAll(lex, &removed);
             return written;
         }
         NoteWritten(lex);
     }
-    FreeEntry(removed);
+    for (TLexEntry &e : removed) FreeEntry(e);
     return 0;
 }
 

@@ -60,6 +60,9 @@ int16_t TLex_Delete(TLex *lex, const char *word);
 // the entry's other word into buffer (cut to size - 1; size 0 or less writes nothing). Returns the
 // action code (0-255) or ORTA_ERR_NOT_FOUND.
 int16_t TLex_Find(const TLex *lex, const char *word, int16_t caseFlag, char *buffer, int16_t size);
+// Makes an entry's two strings (the other word cut to 63 characters). False, after logging
+// "out of memory", when they can't be had.
+bool MakeTLexEntry(const char *word, uint8_t action, const char *otherWord, TLexEntry *entry);
 // Inserts an entry before any equal word. Memory only. 0 or ORTA_ERR_NO_MEMORY.
 int16_t TLex_Insert(TLex *lex, const char *word, uint8_t action, const char *otherWord);
 // Removes the entry of exactly this word. Memory only. 0 or ORTA_ERR_NOT_FOUND ("%s not found").

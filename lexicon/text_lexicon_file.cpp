@@ -3,11 +3,16 @@
 // byte of a file is outside input: any line length, any byte value and any shape of file is read
 // without overrunning anything (see text_lexicon_format.md).
 
+#include <limits.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
@@ -115,17 +120,19 @@ int16_t probeLexFile(const char *path, int16_t *language) {
         DebugLog("open error; file=%s", path);
         return ORTA_ERR_FILE_OPEN;
     }
-    kernel::LineReader reader(&file, kLexLineMax);
-    std::string first;
-    reader.Next(&first);  // nothing read counts as an empty line
-    *language =
-        !first.empty() && first[0] == '#' ? LanguageFromSentinel(first.c_str()) : ORTA_DEFAULT_LANGUAGE;
+    // Only the start of the first line matters, however long that line is.
+    char head[kLexLineMax];
+    const ssize_t n = file.Read(head, sizeof head);
+    std::string first(head, n > 0 ? static_cast<size_t>(n) : 0);
+    first = first.substr(0, first.find('\n'));  // nothing read counts as an empty line
+    *language = !first.empty() && first[0] == '#' ? LanguageFromSentinel(first.c_str()) : ORTA_DEFAULT_LANGUAGE;
     return 0;
 }
 
 int16_t TLex_Open(TLex *lex, const char *path) {
     kernel::ReadFile file;
-    if (!file.Open(path)) {
+    // A path longer than a lexicon keeps is refused, not cut: a cut path names another file.
+    if (StrLength(path) >= sizeof lex->path || !file.Open(path)) {
         DebugLog("file open error; file=%s", path);
         return ORTA_ERR_FILE_OPEN;
     }
@@ -144,6 +151,18 @@ int16_t readLexFile(kernel::ReadFile *file, TLex *lex) {
     kernel::LineReader reader(file, kLexLineMax);
     std::string line, word, other;
     bool first = true;
+    // The entries are gathered and sorted once: inserting each line in place would cost a time that
+    // grows with the square of the file's length. An entry read later goes before earlier equal words,
+    // as if each had been inserted in turn.
+    std::vector<std::pair<TLexEntry, uint32_t>> read;
+    auto release = [&](int16_t code) {
+        for (auto &r : read) {
+            free(r.first.word);
+            free(r.first.data);
+        }
+        TLex_Close(lex);
+        return code;
+    };
     while (reader.Next(&line)) {
         if (first) {
             first = false;
@@ -158,21 +177,36 @@ int16_t readLexFile(kernel::ReadFile *file, TLex *lex) {
         if (line.empty() || line[0] == '#') continue;
         uint8_t action;
         SplitWordLine(line, &word, &action, &other);
-        const int16_t inserted = TLex_Insert(lex, word.c_str(), action, other.c_str());
-        if (inserted < 0) {
-            TLex_Close(lex);
-            return inserted;
-        }
+        TLexEntry e;
+        if (!MakeTLexEntry(word.c_str(), action, other.c_str(), &e)) return release(ORTA_ERR_NO_MEMORY);
+        read.emplace_back(e, static_cast<uint32_t>(read.size()));
+    }
+    // A file that could not be read to its end is not taken for a shorter one: a change would write
+    // the loss back.
+    if (reader.error()) {
+        DebugLog("%s: read error", lex->path);
+        return release(ORTA_ERR_FILE_READ);
     }
     if (first) {  // an empty file is a plain word list too
         lex->language = ORTA_DEFAULT_LANGUAGE;
         lex->plain = 1;
     }
+    std::sort(read.begin(), read.end(), [](const auto &a, const auto &b) {
+        const int c = CompareExact(a.first.word, b.first.word);
+        return c != 0 ? c < 0 : a.second > b.second;
+    });
+    if (GrowArray_MakeRoom(&lex->entries, static_cast<uint32_t>(read.size())) < 0) return release(ORTA_ERR_NO_MEMORY);
+    TLexEntry *entries = static_cast<TLexEntry *>(lex->entries.data);
+    for (size_t i = 0; i < read.size(); ++i) entries[i] = read[i].first;
+    lex->count = static_cast<uint32_t>(read.size());
     return 0;
 }
 
 int16_t writeLexFile(TLex *lex) {
-    const std::string tempPath = TempLexPath(lex->path, kernel::CurrentTime());
+    // A dictionary reached through a link is written where the link points, so the link stays.
+    char resolved[PATH_MAX];
+    const std::string target = realpath(lex->path, resolved) ? std::string(resolved) : std::string(lex->path);
+    const std::string tempPath = TempLexPath(target.c_str(), kernel::CurrentTime());
     kernel::ReplacementFile temp;
     if (!temp.Create(tempPath)) {
         DebugLog("error opening %s", tempPath.c_str());
@@ -192,15 +226,15 @@ int16_t writeLexFile(TLex *lex) {
     }
     // A dictionary that has gone from outside is not silently brought back: the change is refused
     // until the lexicon is opened again on an existing file.
-    const kernel::FileIdentity target = kernel::IdentifyFile(lex->path);
-    if (!target.exists) {
+    // A dictionary made read-only is not replaced behind its owner's back either.
+    struct stat st;
+    if (stat(target.c_str(), &st) != 0 || (st.st_mode & 0222) == 0) {
         DebugLog("can't remove %s", lex->path);
         temp.Discard();
         return ORTA_ERR_FILE_WRITE;
     }
-    struct stat st;
-    if (stat(lex->path, &st) == 0) chmod(temp.temp_path().c_str(), st.st_mode & 07777);  // keep its rights
-    if (!temp.CommitTo(lex->path)) {
+    chmod(temp.temp_path().c_str(), st.st_mode & 07777);  // the new file keeps the old one's rights
+    if (!temp.CommitTo(target)) {
         DebugLog("can't rename %s to %s", temp.temp_path().c_str(), lex->path);
         temp.Discard();
         return ORTA_ERR_FILE_WRITE;
@@ -222,7 +256,11 @@ int16_t TLex_CreateFile(TLex *lex) {
         DebugLog("can't create %s", lex->path);
         return ORTA_ERR_FILE_CREATE;
     }
-    return writeLexFile(lex);  // the time stamp stays the creation time
+    // The time stamp stays the creation time. A file that could not get its sentinel line is removed
+    // again: left empty, it would later open as a plain list and lose actions.
+    const int16_t written = writeLexFile(lex);
+    if (written < 0) kernel::RemoveFile(lex->path);
+    return written;
 }
 
 int16_t syncLexFile(TLex *lex) {

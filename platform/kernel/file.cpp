@@ -185,7 +185,8 @@ bool ReplacementFile::Create(const std::string &tempPath) {
     if (Tripped(FileStep::kCreate)) return false;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = attempt == 0 ? tempPath : tempPath + "." + std::to_string(attempt);
-        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        // Private until its owner gives it the rights of the file it replaces.
+        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             fd_ = fd;
             tempPath_ = name;

@@ -458,7 +458,7 @@ TEST_P(AnyLexicon, ContractedWordsAreCheckedPartByPart) {
         {rock, SplitContractedWords, 0, "rock'n'rol", {{kMiss, "rock'n'rol", "rock'n'rol"}}},
         {rock, 0, 0, "rock'n'roll", {{kMiss, "rock'n'roll", "rock'n'roll"}}},
         {Plain({"o", "clock"}), SplitContractedWords, 0, "o'clock", {}},
-        // An empty part between two apostrophes is looked up as it is, and is not found.
+        // An empty part between two apostrophes is never a word.
         {rock, SplitContractedWords, 0, "rock''roll", {{kMiss, "rock''roll", "rock''roll"}}},
         // A final apostrophe adds no empty part (kept in the word when possessives are not stripped).
         {rock, SplitContractedWords, StripPossessives, "rock' rock'n'", {}},
@@ -868,6 +868,21 @@ TEST_F(CheckTest, CheckWordFollowsTheMaskGivenExceptWhereTheSessionRules) {
         }
         EXPECT_EQ(orta::CheckWord(session, c.mask, c.word, nullptr, 0), c.result);
     }
+}
+
+// A temporary lexicon may hold an empty word; an empty part of a contracted word is still no word.
+TEST(CheckEmptyParts, AreNotWordsEvenWhenALexiconHoldsAnEmptyEntry) {
+    const int16_t sid = ORTA_OpenSession();
+    const int16_t lex = ORTA_CreateLex(sid, nullptr, 0x616D);
+    for (const char *w : {"rock", "", "roll"})
+        ASSERT_EQ(ORTA_AddToLex(sid, lex, w, IgnoreAction, nullptr), 0);
+    ORTA_SetOption(sid, SplitContractedWords, 1);
+    char text[] = "rock''roll";
+    const int16_t blk = ORTA_OpenBlock(sid, text, 10, 11, 0);
+    char word[128], other[64];
+    EXPECT_EQ(ORTA_CheckBlock(sid, blk, word, sizeof word, other, sizeof other), ORTA_RESULT_MISSPELLED);
+    EXPECT_STREQ(word, "rock''roll");
+    ORTA_CloseSession(sid);
 }
 
 }  // namespace

@@ -1395,3 +1395,161 @@ TEST_F(LexFiles, FileRemovedFromOutsideRefusesEveryChange) {
 }
 
 }  // namespace
+
+// ---- Faults that would lose or corrupt a user's words ------------------------------------------------
+
+namespace {
+
+// A dictionary with three words on disk, opened.
+struct ThreeWords {
+    TempDir dir;
+    std::string path = dir.File("user.dic");
+    Lexicon lex;
+    ThreeWords() {
+        WriteBytes(path, "#LID 24941\r\napple\r\nbanana\r\ncherry\r\n");
+        EXPECT_EQ(lex.Open(path), 0);
+    }
+};
+
+TEST(UserWordsAreNeverLost, AFailedClearDoesNotLetTheNextAddWriteTheWordsAway) {
+    ThreeWords d;
+    FailFileStep(FileStep::kRename);
+    EXPECT_EQ(orta::TLex_Clear(d.lex.get()), ORTA_ERR_FILE_WRITE);
+    ClearFileFaults();
+    EXPECT_EQ(d.lex->count, 0u);  // memory stays empty, as the clear asked
+    // The next change reads the file again first, so the words it still holds survive.
+    EXPECT_EQ(orta::TLex_Add(d.lex.get(), "date", IgnoreAction, nullptr), 0);
+    EXPECT_EQ(ReadBytes(d.path), "#LID 24941\r\napple\ti\r\nbanana\ti\r\ncherry\ti\r\ndate\ti\r\n");
+}
+
+// Words that a file line cannot hold are refused for a dictionary with a file: written, they would
+// come back as other words, other actions or a comment. A temporary lexicon keeps them.
+TEST(UserWordsAreNeverLost, WordsTheFileCannotHoldAreRefused) {
+    ThreeWords d;
+    const std::pair<std::string, const char *> cases[] = {
+        {"ab\ncd", nullptr}, {"ab\rcd", nullptr}, {"x\ty", nullptr},
+        {"#tag", nullptr},   {"", nullptr},       {"teh", "the\r\nzzz"},
+    };
+    const std::string before = ReadBytes(d.path);
+    for (const auto &[word, other] : cases) {
+        LogFile log;
+        EXPECT_EQ(orta::TLex_Add(d.lex.get(), word.c_str(), AutoChange, other), ORTA_ERR_FILE_WRITE)
+            << orta_test::Show(word);
+        EXPECT_EQ(log.Raw().substr(9), "TLex_Add: " + word + " can't be stored in " + d.path + "\n");
+    }
+    EXPECT_EQ(ReadBytes(d.path), before);
+    EXPECT_EQ(d.lex->count, 3u);
+    EXPECT_EQ(orta::TLex_Add(d.lex.get(), "a#b", IgnoreAction, "tab\tin the other word is fine"), 0);
+    Lexicon temp;
+    ASSERT_EQ(temp.Create(nullptr, kAm), 0);
+    EXPECT_EQ(orta::TLex_Add(temp.get(), "x\ty", IgnoreAction, nullptr), 0);
+}
+
+// A file listing a word twice: adding replaces both entries, deleting removes both, and a delete
+// that can't be written puts both back.
+TEST(UserWordsAreNeverLost, EveryEntryOfAWordIsReplacedOrDeleted) {
+    TempDir dir;
+    const std::string path = dir.File("user.dic");
+    WriteBytes(path, "#LID 24941\r\nteh\tathe\r\nteh\tatee\r\n");
+    Lexicon lex;
+    ASSERT_EQ(lex.Open(path), 0);
+    FailFileStep(FileStep::kWrite);
+    EXPECT_EQ(orta::TLex_Delete(lex.get(), "teh"), ORTA_ERR_FILE_WRITE);
+    EXPECT_EQ(lex.entries(), std::vector<Entry>({{"teh", 'a', "tee"}, {"teh", 'a', "the"}}));
+    EXPECT_EQ(orta::TLex_Add(lex.get(), "teh", IgnoreAction, nullptr), 0);
+    EXPECT_EQ(lex.entries(), std::vector<Entry>({{"teh", 'i', ""}}));
+    EXPECT_EQ(orta::TLex_Delete(lex.get(), "teh"), 0);
+    EXPECT_EQ(ReadBytes(path), "#LID 24941\r\n");
+}
+
+TEST(UserWordsAreNeverLost, AReadErrorIsNotTakenForTheEndOfTheFile) {
+    Lexicon lex;
+    LogFile log;
+    // Reading this file fails past its start; taken as a short file, the next change would write the
+    // loss back.
+    EXPECT_EQ(lex.Open("/proc/self/mem"), ORTA_ERR_FILE_READ);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>({"/proc/self/mem: read error"}));
+}
+
+TEST(UserWordsAreNeverLost, AFailedCreateLeavesNoFileBehind) {
+    for (FileStep step : {FileStep::kWrite, FileStep::kFlush, FileStep::kRename}) {
+        TempDir dir;
+        const std::string path = dir.File("new.dic");
+        Lexicon lex;
+        FailFileStep(step);
+        EXPECT_LT(lex.Create(path.c_str(), 0x7878), 0);
+        ClearFileFaults();
+        EXPECT_EQ(Names(dir.path()), std::vector<std::string>()) << static_cast<int>(step);
+    }
+}
+
+// Paths longer than a lexicon keeps are refused: cut, they would name another file.
+TEST(UserWordsAreNeverLost, PathsTooLongToKeepAreRefused) {
+    TempDir dir;
+    std::string folder = dir.path();
+    while (folder.size() < 400) {
+        folder += "/" + std::string(100, 'd');
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    }
+    const std::string kept = folder + "/" + std::string(515 - folder.size() - 1, 'f');
+    ASSERT_EQ(kept.size(), 515u);
+    const std::string longer = kept + ".bak";
+    WriteBytes(kept, "victim\n");
+    WriteBytes(longer, "word\n");
+    Lexicon open, create;
+    EXPECT_EQ(open.Open(longer), ORTA_ERR_FILE_OPEN);
+    EXPECT_EQ(create.Create((longer + "2").c_str(), kAm), ORTA_ERR_FILE_CREATE);
+    EXPECT_EQ(ReadBytes(kept), "victim\n");
+    Lexicon exact;
+    EXPECT_EQ(exact.Open(kept), 0);  // 515 characters are kept whole
+}
+
+TEST(UserWordsAreNeverLost, ADictionaryReachedThroughALinkIsWrittenWhereItPoints) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.File("real").c_str(), 0700), 0);
+    const std::string real = dir.File("real/user.dic"), link = dir.File("link.dic");
+    WriteBytes(real, "#LID 24941\r\napple\r\n");
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    Lexicon lex;
+    ASSERT_EQ(lex.Open(link), 0);
+    EXPECT_EQ(orta::TLex_Add(lex.get(), "pear", IgnoreAction, nullptr), 0);
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadBytes(real), "#LID 24941\r\napple\ti\r\npear\ti\r\n");
+    EXPECT_EQ(Names(dir.File("real")), std::vector<std::string>({"user.dic"}));
+}
+
+TEST(UserWordsAreNeverLost, AReadOnlyDictionaryIsNotReplaced) {
+    ThreeWords d;
+    ASSERT_EQ(chmod(d.path.c_str(), 0444), 0);
+    LogFile log;
+    EXPECT_EQ(orta::TLex_Add(d.lex.get(), "date", IgnoreAction, nullptr), ORTA_ERR_FILE_WRITE);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>({"can't remove " + d.path}));
+    EXPECT_EQ(ReadBytes(d.path), "#LID 24941\r\napple\r\nbanana\r\ncherry\r\n");
+    EXPECT_EQ(d.lex->count, 3u);
+}
+
+// A long file in reverse order reads into the same order as word-by-word insertion gives, equal
+// words last-read first (reading sorts once instead of shifting the array for every line).
+TEST(UserWordsAreNeverLost, ALongReversedFileReadsInOrder) {
+    TempDir dir;
+    const std::string path = dir.File("big.dic");
+    std::string bytes = "#LID 24941\r\n";
+    const int n = 50000;
+    for (int i = n; i > 0; --i)
+        bytes += "w" + std::to_string(100000 + i) + "\r\n";
+    bytes += "w100001\tadup\r\n";
+    WriteBytes(path, bytes);
+    Lexicon lex;
+    ASSERT_EQ(lex.Open(path), 0);
+    const std::vector<Entry> entries = lex.entries();
+    ASSERT_EQ(entries.size(), static_cast<size_t>(n + 1));
+    EXPECT_EQ(entries[0], (Entry{"w100001", 'a', "dup"}));  // read last, so first among equals
+    EXPECT_EQ(entries[1], (Entry{"w100001", 'i', ""}));
+    EXPECT_EQ(entries.back(), (Entry{"w" + std::to_string(100000 + n), 'i', ""}));
+    EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(),
+                               [](const Entry &a, const Entry &b) { return a.word < b.word; }));
+}
+
+}  // namespace
