@@ -174,6 +174,21 @@ int16_t ORTA_GetBlockInfo(int16_t sid, int16_t blk, uint32_t *length, uint32_t *
 int16_t ORTA_CheckBlock(int16_t sid, int16_t blk, char *word, int16_t wordSize, char *otherWord,
                         int16_t otherWordSize);
 
+/* ---- Suggestions --------------------------------------------------------------------------------- */
+
+/* Proposes replacements for word (as found in the text), best first, at most maxCount of them: the
+ * words of every lexicon that score at least 1 by spelling (TypographicalSuggestions) and by sound
+ * (PhoneticSuggestions), the replacements that text lexicons store for the word (score 99), and the word
+ * cut into two correct words (SuggestSplitWords); words a text lexicon excludes are left out. depth (its
+ * low 16 bits, signed; 0-100) widens the search of compressed lexicons, 100 searching them whole.
+ * suggestions receives each word terminated, in the case pattern of word, then one more terminator
+ * (size above 0: an empty list at least); scores[i] the score (0-100) of word i. 0, also with no
+ * suggestion; ORTA_ERR_NO_MEMORY ("ORTA_Suggest: out of memory"; an empty list); or
+ * ORTA_ERR_BUFFER_TOO_SMALL ("ORTA_Suggest: buffer too small"; the words written so far, the list
+ * unterminated). maxCount * 64 + 1 bytes always suffice. */
+int16_t ORTA_Suggest(int16_t sid, const char *word, uint32_t depth, char *suggestions, int32_t size,
+                     uint16_t *scores, int16_t maxCount);
+
 /* ---- Lexicons ------------------------------------------------------------------------------------- */
 /* A session consults its lexicons in slot order: 0 to 31. Words given to ORTA_AddToLex and
  * ORTA_FindLexWord are used as working words (at most 63 characters, without a possessive ending when

@@ -28,6 +28,10 @@ int RunDump(const Args &args);
 // engine reports in a text.
 int RunList(const Args &args);
 
+// orta suggest [--lex FILE]... [--depth N] [--max N] [--set|--clear OPTION]... [--format text|tsv]
+// [WORD...]: the engine's suggestions for each word, best first with their scores.
+int RunSuggest(const Args &args);
+
 }  // namespace orta::tool
 
 #endif

@@ -27,6 +27,10 @@ constexpr Command kCommands[] = {
      orta::tool::RunDump},
     {"list", "[--lex FILE]... [--set|--clear OPTION]... [--format words|tsv] [FILE...]",
      "check UTF-8 text and print each word reported (exit 1 when any)", orta::tool::RunList},
+    {"suggest",
+     "[--lex FILE]... [--depth N] [--max N] [--set|--clear OPTION]... [--format text|tsv] [WORD...]",
+     "print the suggestions for each word (none: one a line from standard input) with their scores",
+     orta::tool::RunSuggest},
 };
 
 void PrintUsage(FILE *to) {
