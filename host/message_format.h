@@ -20,6 +20,11 @@ struct MessageArg {
     MessageArg(const char *t) : kind(t ? Kind::kText : Kind::kNone), text(t) {}       // NOLINT: implicit
     MessageArg(int32_t n) : kind(Kind::kNumber), number(n) {}                         // NOLINT: implicit
     MessageArg(uint32_t n) : kind(Kind::kNumber), number(static_cast<int32_t>(n)) {}  // NOLINT: implicit
+    // Wider numbers keep their low 32 bits, as a 32-bit argument would.
+    MessageArg(long n) : kind(Kind::kNumber), number(static_cast<int32_t>(n)) {}                // NOLINT
+    MessageArg(unsigned long n) : kind(Kind::kNumber), number(static_cast<int32_t>(n)) {}       // NOLINT
+    MessageArg(long long n) : kind(Kind::kNumber), number(static_cast<int32_t>(n)) {}           // NOLINT
+    MessageArg(unsigned long long n) : kind(Kind::kNumber), number(static_cast<int32_t>(n)) {}  // NOLINT
 };
 
 // Formats format with the two arguments into out (at most size - 1 characters, terminated; size 0

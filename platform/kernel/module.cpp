@@ -13,8 +13,10 @@ namespace {
 
 std::string Absolute(const char *name) {
     char resolved[PATH_MAX];
-    if (name && name[0] && std::string(name).find('/') != std::string::npos && realpath(name, resolved))
-        return resolved;
+    if (name && name[0] && std::string(name).find('/') != std::string::npos) {
+        // A module that was replaced or removed since it was loaded keeps the name it was loaded by.
+        return realpath(name, resolved) ? std::string(resolved) : std::string(name);
+    }
     // The main program is often known by the name it was started with: ask the system instead.
     const ssize_t n = readlink("/proc/self/exe", resolved, sizeof resolved - 1);
     if (n <= 0) return std::string();

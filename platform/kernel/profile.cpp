@@ -7,9 +7,12 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/kernel/file.h"
+#include "platform/kernel/named_mutex.h"
 
 namespace orta::kernel {
 
@@ -234,6 +237,19 @@ std::string SetProfileValue(std::string_view contents, std::string_view section,
     return out;
 }
 
+namespace {
+
+constexpr int kWriteLockWaitMs = 2000;
+
+// Makes dir and any missing parents, private to the user.
+void MakeDirectories(const std::string &dir) {
+    for (size_t at = 1; at <= dir.size(); ++at) {
+        if (at == dir.size() || dir[at] == '/') mkdir(dir.substr(0, at).c_str(), 0700);
+    }
+}
+
+}  // namespace
+
 ProfileStatus ReadProfileString(const std::string &path, std::string_view section, std::string_view key,
                                 std::string *value) {
     std::string contents;
@@ -250,10 +266,26 @@ ProfileStatus WriteProfileString(const std::string &path, std::string_view secti
     char resolved[PATH_MAX];
     if (IdentifyFile(path).exists && realpath(path.c_str(), resolved)) target = resolved;
 
+    // Our own configuration directory is made on first use, so that the first write can create the
+    // file in it.
+    const std::string config = ConfigDirectory();
+    if (!config.empty() && DirectoryOf(target) == config + "/" && !IdentifyFile(config).exists)
+        MakeDirectories(config);
+    // Another process writing another key between our read and our rename would lose its key: one
+    // writer of a file at a time. A lock that can't be had in time is no reason to drop the write.
+    NamedMutex lock("ORTA_Settings_" + std::to_string(std::hash<std::string>()(target)));
+    lock.Lock(kWriteLockWaitMs);
+
     std::string contents;
     const ProfileStatus status = ReadContents(target, &contents);
     if (status != ProfileStatus::kFound && status != ProfileStatus::kNoFile) return status;
+    // A settings file made read-only is not replaced behind its owner's back.
+    struct stat mode;
+    if (status == ProfileStatus::kFound && stat(target.c_str(), &mode) == 0 && (mode.st_mode & 0222) == 0)
+        return ProfileStatus::kWriteError;
     const std::string updated = SetProfileValue(contents, section, key, value);
+    // Past the size a reader accepts, the file would lock itself out of every later read and write.
+    if (updated.size() > kMaxProfileSize) return ProfileStatus::kTooLarge;
 
     ReplacementFile temp;
     if (!temp.Create(target + ".new")) return ProfileStatus::kWriteError;

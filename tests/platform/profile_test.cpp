@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <optional>
@@ -279,6 +280,73 @@ TEST(SystemProfile, LivesInTheConfigurationDirectory) {
         EXPECT_EQ(orta::kernel::ConfigDirectory(), "");
         EXPECT_EQ(orta::kernel::ReadSystemProfileString("ORTA", "ORTAProfileFile", "ORTA.INI"), "ORTA.INI");
     }
+}
+
+}  // namespace
+
+// ---- Writes that must not lose settings ---------------------------------------------------------
+
+namespace {
+
+std::string Read(const std::string &path, const std::string &key) {
+    std::string value;
+    return ReadProfileString(path, "ORTA", key, &value) == ProfileStatus::kFound ? value : "<missing>";
+}
+
+// On a new system the configuration directory does not exist yet: the first write makes it.
+TEST(ProfileWrites, TheFirstWriteMakesTheConfigurationDirectory) {
+    TempDir dir;
+    setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+    const std::string path = orta::kernel::ConfigDirectory() + "/ORTA.INI";
+    EXPECT_EQ(WriteProfileString(path, "ORTA", "AutoCorrect", "0"), ProfileStatus::kWritten);
+    EXPECT_EQ(Read(path, "AutoCorrect"), "0");
+    struct stat st;
+    ASSERT_EQ(stat(orta::kernel::ConfigDirectory().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+// Two processes writing different keys of one file at the same time keep every key.
+TEST(ProfileWrites, WritersInTwoProcessesKeepEachOthersKeys) {
+    TempDir dir;
+    const std::string path = dir.File("ORTA.INI");
+    constexpr int kKeys = 60;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    const char *prefix = child == 0 ? "Child" : "Parent";
+    for (int i = 0; i < kKeys; ++i)
+        if (WriteProfileString(path, "ORTA", prefix + std::to_string(i), "1") != ProfileStatus::kWritten &&
+            child == 0)
+            _exit(1);
+    if (child == 0) _exit(0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int i = 0; i < kKeys; ++i) {
+        EXPECT_EQ(Read(path, "Child" + std::to_string(i)), "1") << i;
+        EXPECT_EQ(Read(path, "Parent" + std::to_string(i)), "1") << i;
+    }
+}
+
+TEST(ProfileWrites, AReadOnlyFileIsNotReplaced) {
+    TempDir dir;
+    const std::string path = dir.File("ORTA.INI");
+    WriteBytes(path, "[ORTA]\nAutoCorrect=1\n");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    EXPECT_EQ(WriteProfileString(path, "ORTA", "AutoCorrect", "0"), ProfileStatus::kWriteError);
+    EXPECT_EQ(ReadBytes(path), "[ORTA]\nAutoCorrect=1\n");
+}
+
+// A write that would make the file larger than a reader takes is refused, so the file stays readable.
+TEST(ProfileWrites, AWriteThatWouldOutgrowTheReaderIsRefused) {
+    TempDir dir;
+    const std::string path = dir.File("ORTA.INI");
+    const std::string bulk = "[ORTA]\n; " + std::string(orta::kernel::kMaxProfileSize - 20, 'x') + "\n";
+    WriteBytes(path, bulk);
+    EXPECT_EQ(WriteProfileString(path, "ORTA", "SomeKey", std::string(100, 'v')), ProfileStatus::kTooLarge);
+    EXPECT_EQ(ReadBytes(path), bulk);
+    EXPECT_EQ(WriteProfileString(path, "ORTA", "K", "v"), ProfileStatus::kWritten);  // a small one still fits
+    EXPECT_EQ(Read(path, "K"), "v");
 }
 
 }  // namespace
