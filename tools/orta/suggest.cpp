@@ -124,6 +124,9 @@ bool ReadInputWords(std::vector<std::string> *words) {
         if (end == std::string::npos) end = input.size();
         std::string line = input.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        // A NUL would end the word early while its label showed the whole line: a word is what comes
+        // before it.
+        line = line.substr(0, line.find('\0'));
         if (!line.empty()) words->push_back(line);
         start = end + 1;
     }
