@@ -26,6 +26,8 @@ constexpr int kBaseUnitsPerPoint = 1;
 }  // namespace
 
 Dialog::~Dialog() {
+    // The bound controls are members of the derived dialog, gone by now: they are not detached.
+    bindings_.clear();
     DestroyWindow();
 }
 
@@ -69,15 +71,19 @@ LRESULT Dialog::DoModal() {
     const HWND owner = parent_ != kNoWindow ? parent_ : GetMainWindow();
     if (!CreateFromTemplate(owner, true)) return kDialogFailed;
     const bool ownerWasEnabled = IsWindowEnabled(owner);
+    // Disabling the owner takes the focus from it: the control that had it gets it back at the end.
+    const HWND ownerFocus = GetFocus();
     if (ownerWasEnabled) EnableWindow(owner, false);
     running_ = true;
-    ModalStack().push_back(hwnd_);
-    const auto finish = [this, owner, ownerWasEnabled] {
+    const HWND dialog = hwnd_;  // hwnd_ is cleared when a handler destroys the window
+    ModalStack().push_back(dialog);
+    const auto finish = [this, dialog, owner, ownerWasEnabled, ownerFocus] {
         auto &stack = ModalStack();
-        stack.erase(std::remove(stack.begin(), stack.end(), hwnd_), stack.end());
+        stack.erase(std::remove(stack.begin(), stack.end(), dialog), stack.end());
         running_ = false;
         if (ownerWasEnabled) EnableWindow(owner, true);
         DestroyWindow();
+        if (ownerFocus != kNoWindow && IsWindow(ownerFocus)) SetFocus(ownerFocus);
     };
     try {
         SendMessage(hwnd_, WM_INITDIALOG);
@@ -116,6 +122,8 @@ void Dialog::EndDialog(int result) {
 
 void Dialog::DestroyWindow() {
     if (hwnd_ == kNoWindow) return;
+    // A modal loop whose window goes ends with it.
+    if (running_) ended_ = true;
     const HWND dialog = hwnd_;
     Dialogs().erase(dialog);
     for (auto &[id, control] : bindings_)
@@ -172,7 +180,18 @@ HWND Dialog::CreateControl(WindowClass cls, std::uint32_t style, const std::stri
 }
 
 LRESULT Dialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    return Route(message, wParam, lParam);
+    const LRESULT result = Route(message, wParam, lParam);
+    // Destroyed from outside the dialog object (the window itself, by handle): forget the window
+    // and end a running modal loop.
+    if (message == WM_DESTROY && hwnd_ != kNoWindow) {
+        const HWND dialog = hwnd_;
+        Dialogs().erase(dialog);
+        for (auto &[id, control] : bindings_)
+            control->Detach();
+        hwnd_ = kNoWindow;
+        if (running_) ended_ = true;
+    }
+    return result;
 }
 
 LRESULT Dialog::Route(UINT message, WPARAM wParam, LPARAM lParam) {

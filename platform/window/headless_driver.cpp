@@ -3,6 +3,8 @@
 
 #include "platform/window/headless_driver.h"
 
+#include "platform/ui/user_interface.h"
+
 #include <algorithm>
 
 namespace orta::win {
@@ -10,6 +12,9 @@ namespace orta::win {
 HeadlessDriver::HeadlessDriver() {
     previous_ = SetIdleHook([this] { return Idle(); });
     InstallFileDialogs(nullptr);
+    // Each driver starts with nothing answered or recorded by the one before.
+    HeadlessFiles().Clear();
+    ui::Headless().Clear();
 }
 
 HeadlessDriver::~HeadlessDriver() {
@@ -67,8 +72,8 @@ bool HeadlessDriver::SetText(int id, const std::string &text) {
     SetFocus(control);
     if (GetWindowClass(control) == WindowClass::kEdit) SendMessage(control, EM_SETSEL, 0, -1);
     if (GetWindowClass(control) == WindowClass::kComboBox) {
-        // The edit field of a combo box has no selection message here: delete what it holds.
-        TypeChars(control, std::string(GetWindowText(control).size(), static_cast<char>(VK_BACK)));
+        // The edit field of a combo box has no selection message here: empty it, then type.
+        SetWindowText(control, "");
         TypeChars(control, text);
         return true;
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -443,6 +444,86 @@ TEST_F(WindowDialogTest, HandlersGetQueuedFileAnswersAndTheirMessageBoxesAreRead
     ASSERT_EQ(driver_.MessageBoxes().size(), 2u);
     EXPECT_EQ(driver_.MessageBoxes()[0].text, "Can't open /nowhere/words.txt");
     EXPECT_EQ(driver_.MessageBoxes()[1].text, "cancelled");
+}
+
+// Setting the text of a combo box's edit field replaces what it held.
+TEST_F(WindowDialogTest, DriverSetTextReplacesAComboFieldsText) {
+    SampleDialog dialog(&log_);
+    driver_.Then([&] {
+        SetWindowText(GetDlgItem(driver_.ActiveDialog(), kCombo), "old");
+        driver_.SetText(kCombo, "new");
+    });
+    driver_.Then([&] {
+        EXPECT_EQ(driver_.Text(kCombo), "new");
+        driver_.Click(IDCANCEL);
+    });
+    EXPECT_EQ(driver_.RunModal(dialog), IDCANCEL);
+}
+
+// A modeless dialog destroyed while still open: its bound controls, members of the dialog, are gone
+// by the time the base destructor runs, and must not be touched (the sanitizer build sees it).
+TEST_F(WindowDialogTest, DestroyingAnOpenModelessDialogLeavesItsControlsAlone) {
+    struct HeapControls : Dialog {
+        HeapControls() {
+            BindControl(kWordField, *word);
+            BindControl(kList, *list);
+        }
+        std::unique_ptr<Edit> word = std::make_unique<Edit>();
+        std::unique_ptr<ListBox> list = std::make_unique<ListBox>();
+    };
+    auto dialog = std::make_unique<HeapControls>();
+    ASSERT_TRUE(dialog->Create(SampleTemplate(), kNoWindow));
+    const HWND window = dialog->GetSafeHwnd();
+    dialog.reset();
+    EXPECT_FALSE(IsWindow(window));
+}
+
+// A handler that destroys its own modal dialog's window ends the loop; nothing of it stays behind.
+TEST_F(WindowDialogTest, AModalDialogDestroyedByItsHandlerEnds) {
+    struct SelfDestroying : SampleDialog {
+        explicit SelfDestroying(std::vector<std::string> *log) : SampleDialog(log) {
+            OnCommand(kIgnore, BN_CLICKED, [this] { orta::win::DestroyWindow(GetSafeHwnd()); });
+        }
+    };
+    SelfDestroying dialog(&log_);
+    int actionsRun = 0;
+    driver_.Then([&] {
+        ++actionsRun;
+        driver_.Click(kIgnore);
+    });
+    driver_.Then([&] { ++actionsRun; });  // never reached: the loop has ended
+    driver_.RunModal(dialog);
+    EXPECT_EQ(actionsRun, 1);
+    EXPECT_EQ(dialog.GetSafeHwnd(), kNoWindow);
+    EXPECT_EQ(Dialog::ActiveModalDialog(), kNoWindow);
+}
+
+// After a nested modal dialog the outer one's focused control has the focus again, so Return and the
+// keys of a terminal go where they went before.
+TEST_F(WindowDialogTest, TheFocusComesBackAfterANestedDialog) {
+    std::vector<std::string> innerLog;
+    SampleDialog inner(&innerLog);
+    HWND field = kNoWindow;
+    struct Runner : SampleDialog {
+        Runner(std::vector<std::string> *log, SampleDialog *inner) : SampleDialog(log) {
+            OnCommand(kNested, BN_CLICKED, [this, inner] {
+                inner->InitModalIndirect(SampleTemplate(), GetSafeHwnd());
+                inner->DoModal();
+            });
+        }
+    };
+    Runner runner(&log_, &inner);
+    driver_.Then([&] {
+        field = GetDlgItem(driver_.ActiveDialog(), kWordField);
+        SetFocus(field);
+        SendMessage(GetDlgItem(driver_.ActiveDialog(), kNested), BM_CLICK);
+    });
+    driver_.Then([&] { driver_.PressEscape(); });  // ends the inner dialog
+    driver_.Then([&] {
+        EXPECT_EQ(GetFocus(), field);
+        driver_.Click(IDCANCEL);
+    });
+    EXPECT_EQ(driver_.RunModal(runner), IDCANCEL);
 }
 
 }  // namespace
