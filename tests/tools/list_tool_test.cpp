@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "support/dictionaries.h"
 #include "support/log_file.h"
 #include "support/tool_run.h"
 
@@ -22,18 +23,8 @@ std::string Fixture(const std::string &name) {
     return std::string(source ? source : ".") + "/tests/fixtures/list/" + name;
 }
 
-// The folder of the built main dictionaries: $ORTA_DICTS, else this build's.
-std::string DictionaryFolder() {
-    const char *env = getenv("ORTA_DICTS");
-    return env && *env ? env : ORTA_BUILD_DICTS;
-}
-
-// The built American English dictionary, or "" when there is none.
-std::string AmericanDictionary() {
-    const std::string path = DictionaryFolder() + "/am.lex";
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? path : "";
-}
+using orta_test::AmericanDictionary;
+using orta_test::DictionaryFolder;
 
 TEST(ListTool, ReportsTheMisspellingsOfARealRecipe) {
     const std::string am = AmericanDictionary();

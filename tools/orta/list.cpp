@@ -9,7 +9,7 @@
 #include "engine/orta.h"
 #include "platform/text/cp1252.h"
 #include "tools/orta/commands.h"
-#include "tools/orta/dict_folder.h"
+#include "tools/orta/engine_options.h"
 #include "tools/orta/engine_session.h"
 #include "tools/orta/tool_io.h"
 
@@ -33,9 +33,7 @@ constexpr int16_t kWordBufferSize = 128;  // the word as read, cut only well pas
 constexpr int16_t kOtherBufferSize = ORTA_WORD_SIZE;
 
 struct ListOptions {
-    std::vector<std::string> lexicons;
-    std::string dicts;
-    uint32_t set = 0, clear = 0;
+    EngineOptions engine;
     bool tsv = false;
     std::vector<std::string> inputs;
 };
@@ -55,20 +53,13 @@ int Parse(const Args &args, ListOptions *o) {
             *out = std::string(args[++i]);
             return true;
         };
-        std::string v;
+        std::string v, message;
+        const OptionParse engine = ParseEngineOption(args, &i, &o->engine, &message);
+        if (engine == OptionParse::kBad) return Usage(message);
+        if (engine == OptionParse::kTaken) continue;
         if (a == "-h" || a == "--help") {
             fputs(kListUsage, stdout);
             return kExitOk;
-        } else if (a == "--lex") {
-            if (!value(&v)) return Usage("--lex needs a FILE");
-            o->lexicons.push_back(v);
-        } else if (a == "--dicts") {
-            if (!value(&o->dicts)) return Usage("--dicts needs a DIR");
-        } else if (a == "--set" || a == "--clear") {
-            if (!value(&v)) return Usage(std::string(a) + " needs an OPTION");
-            const uint32_t bit = ORTA_OptionBit(v.c_str());
-            if (!bit) return Usage("unknown option '" + v + "'");
-            (a == "--set" ? o->set : o->clear) |= bit;
         } else if (a == "--format") {
             if (!value(&v) || (v != "words" && v != "tsv")) return Usage("--format takes words or tsv");
             o->tsv = v == "tsv";
@@ -79,7 +70,6 @@ int Parse(const Args &args, ListOptions *o) {
         }
     }
     if (o->inputs.empty()) o->inputs.push_back("-");
-    if (o->lexicons.empty()) o->lexicons.push_back("am");
     return -1;
 }
 
@@ -97,7 +87,8 @@ std::string FlagNames(int flags) {
 // reported offset points into the text exactly as the user gave it, whatever it held.
 std::vector<uint32_t> InputOffsets(const text::Cp1252Text &text) {
     size_t utf8Length[256];
-    for (int c = 0; c < 256; ++c) utf8Length[c] = text::Cp1252ToUtf8(std::string(1, static_cast<char>(c))).size();
+    for (int c = 0; c < 256; ++c)
+        utf8Length[c] = text::Cp1252ToUtf8(std::string(1, static_cast<char>(c))).size();
     std::vector<uint32_t> offsets(text.bytes.size() + 1);
     uint32_t at = 0;
     size_t aside = 0;
@@ -126,16 +117,8 @@ int RunList(const Args &args) {
     if (parsed >= 0) return parsed;
 
     EngineSession session;
-    const int16_t sid = session.Open();
-    if (sid < 0) return EngineFailure("cannot open an engine session", sid);
-    if (o.set) ORTA_SetOption(sid, o.set, 1);
-    if (o.clear) ORTA_SetOption(sid, o.clear, 0);
-    const std::string folder = DictionaryFolder(o.dicts);
-    for (const std::string &name : o.lexicons) {
-        const std::string path = ResolveDictionary(name, folder);
-        const int16_t lex = ORTA_OpenLex(sid, path.c_str(), 0);
-        if (lex < 0) return EngineFailure("cannot open the dictionary " + path, lex);
-    }
+    if (OpenEngine(&session, o.engine, "list") != 0) return kExitUsage;
+    const int16_t sid = session.id();
 
     Output out;
     bool reported = false;
@@ -163,8 +146,8 @@ int RunList(const Args &args) {
             if (o.tsv) {
                 uint32_t cursor = 0;
                 ORTA_GetBlockInfo(sid, blk, nullptr, nullptr, &cursor, nullptr);
-                out.Write(std::to_string(offsets[cursor]) + '\t' + FlagNames(r) + '\t' + text::Cp1252ToUtf8(word) +
-                          '\t' + text::Cp1252ToUtf8(other) + '\n');
+                out.Write(std::to_string(offsets[cursor]) + '\t' + FlagNames(r) + '\t' +
+                          text::Cp1252ToUtf8(word) + '\t' + text::Cp1252ToUtf8(other) + '\n');
             } else {
                 out.Write(text::Cp1252ToUtf8(word) + '\n');
             }

@@ -9,7 +9,7 @@
 #include "engine/orta.h"
 #include "platform/text/cp1252.h"
 #include "tools/orta/commands.h"
-#include "tools/orta/dict_folder.h"
+#include "tools/orta/engine_options.h"
 #include "tools/orta/engine_session.h"
 #include "tools/orta/tool_io.h"
 
@@ -37,11 +37,9 @@ constexpr int kDefaultMax = 16;
 constexpr int kMaxMax = 1000;
 
 struct SuggestOptions {
-    std::vector<std::string> lexicons;
-    std::string dicts;
+    EngineOptions engine;
     int depth = kDefaultDepth;
     int max = kDefaultMax;
-    uint32_t set = 0, clear = 0;
     bool tsv = false;
     std::vector<std::string> words;
     bool fromInput = false;
@@ -75,26 +73,19 @@ int Parse(const Args &args, SuggestOptions *o) {
             *out = std::string(args[++i]);
             return true;
         };
-        std::string v;
+        std::string v, message;
+        const OptionParse engine = ParseEngineOption(args, &i, &o->engine, &message);
+        if (engine == OptionParse::kBad) return Usage(message);
+        if (engine == OptionParse::kTaken) continue;
         if (a == "-h" || a == "--help") {
             fputs(kSuggestUsage, stdout);
             return kExitOk;
-        } else if (a == "--lex") {
-            if (!value(&v)) return Usage("--lex needs a FILE");
-            o->lexicons.push_back(v);
-        } else if (a == "--dicts") {
-            if (!value(&o->dicts)) return Usage("--dicts needs a DIR");
         } else if (a == "--depth") {
             if (!value(&v) || !ParseNumber(v, 0, 100, &o->depth))
                 return Usage("--depth takes a number 0-100");
         } else if (a == "--max") {
             if (!value(&v) || !ParseNumber(v, 1, kMaxMax, &o->max))
                 return Usage("--max takes a number 1-1000");
-        } else if (a == "--set" || a == "--clear") {
-            if (!value(&v)) return Usage(std::string(a) + " needs an OPTION");
-            const uint32_t bit = ORTA_OptionBit(v.c_str());
-            if (!bit) return Usage("unknown option '" + v + "'");
-            (a == "--set" ? o->set : o->clear) |= bit;
         } else if (a == "--format") {
             if (!value(&v) || (v != "text" && v != "tsv")) return Usage("--format takes text or tsv");
             o->tsv = v == "tsv";
@@ -107,7 +98,6 @@ int Parse(const Args &args, SuggestOptions *o) {
         }
     }
     if (o->words.empty()) o->fromInput = true;
-    if (o->lexicons.empty()) o->lexicons.push_back("am");
     return -1;
 }
 
@@ -142,22 +132,8 @@ int RunSuggest(const Args &args) {
     if (o.fromInput && !ReadInputWords(&o.words)) return kExitUsage;
 
     EngineSession session;
-    const int16_t sid = session.Open();
-    if (sid < 0) {
-        PrintError("suggest: cannot open an engine session: " + ResultCodeText(sid));
-        return kExitUsage;
-    }
-    if (o.set) ORTA_SetOption(sid, o.set, 1);
-    if (o.clear) ORTA_SetOption(sid, o.clear, 0);
-    const std::string folder = DictionaryFolder(o.dicts);
-    for (const std::string &name : o.lexicons) {
-        const std::string path = ResolveDictionary(name, folder);
-        const int16_t lex = ORTA_OpenLex(sid, path.c_str(), 0);
-        if (lex < 0) {
-            PrintError("suggest: cannot open the dictionary " + path + ": " + ResultCodeText(lex));
-            return kExitUsage;
-        }
-    }
+    if (OpenEngine(&session, o.engine, "suggest") != 0) return kExitUsage;
+    const int16_t sid = session.id();
 
     // The size the check controller passes: room for the longest list of the longest words.
     std::vector<char> buffer(static_cast<size_t>(o.max) * ORTA_WORD_SIZE + 1);

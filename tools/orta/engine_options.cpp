@@ -1,0 +1,59 @@
+// The dictionary and option arguments of the checking subcommands, and the session they set up.
+
+#include "tools/orta/engine_options.h"
+
+#include "engine/orta.h"
+#include "tools/orta/dict_folder.h"
+#include "tools/orta/tool_io.h"
+
+namespace orta::tool {
+
+OptionParse ParseEngineOption(const Args &args, size_t *i, EngineOptions *options, std::string *message) {
+    const std::string_view a = args[*i];
+    const bool takesValue = a == "--lex" || a == "--dicts" || a == "--set" || a == "--clear";
+    if (!takesValue) return OptionParse::kNotMine;
+    if (*i + 1 >= args.size()) {
+        *message = std::string(a) + (a == "--lex"     ? " needs a FILE"
+                                     : a == "--dicts" ? " needs a DIR"
+                                                      : " needs an OPTION");
+        return OptionParse::kBad;
+    }
+    const std::string value(args[++*i]);
+    if (a == "--lex") {
+        options->lexicons.push_back(value);
+    } else if (a == "--dicts") {
+        options->dicts = value;
+    } else {
+        const uint32_t bit = ORTA_OptionBit(value.c_str());
+        if (!bit) {
+            *message = "unknown option '" + value + "'";
+            return OptionParse::kBad;
+        }
+        (a == "--set" ? options->set : options->clear) |= bit;
+    }
+    return OptionParse::kTaken;
+}
+
+int OpenEngine(EngineSession *session, const EngineOptions &options, const char *command) {
+    const int16_t sid = session->Open();
+    if (sid < 0) {
+        PrintError(std::string(command) + ": cannot open an engine session: " + ResultCodeText(sid));
+        return kExitUsage;
+    }
+    if (options.set) ORTA_SetOption(sid, options.set, 1);
+    if (options.clear) ORTA_SetOption(sid, options.clear, 0);
+    const std::string folder = DictionaryFolder(options.dicts);
+    const std::vector<std::string> fallback = {"am"};
+    for (const std::string &name : options.lexicons.empty() ? fallback : options.lexicons) {
+        const std::string path = ResolveDictionary(name, folder);
+        const int16_t lex = ORTA_OpenLex(sid, path.c_str(), 0);
+        if (lex < 0) {
+            PrintError(std::string(command) + ": cannot open the dictionary " + path + ": " +
+                       ResultCodeText(lex));
+            return kExitUsage;
+        }
+    }
+    return 0;
+}
+
+}  // namespace orta::tool

@@ -1,0 +1,35 @@
+// What the checking subcommands of the `orta` tool share: the dictionaries to open (--lex, --dicts)
+// and the options to turn on or off (--set, --clear), parsed from the command line and applied to a
+// new engine session.
+#ifndef ORTA_TOOLS_ORTA_ENGINE_OPTIONS_H
+#define ORTA_TOOLS_ORTA_ENGINE_OPTIONS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/orta/commands.h"
+#include "tools/orta/engine_session.h"
+
+namespace orta::tool {
+
+struct EngineOptions {
+    std::vector<std::string> lexicons;  // in the order given; none means the American English one
+    std::string dicts;
+    uint32_t set = 0, clear = 0;
+};
+
+// What ParseEngineOption made of args[*i].
+enum class OptionParse { kNotMine, kTaken, kBad };
+
+// Takes args[*i] (and its value, moving *i past it) when it is --lex, --dicts, --set or --clear. On
+// kBad, *message says what is wrong.
+OptionParse ParseEngineOption(const Args &args, size_t *i, EngineOptions *options, std::string *message);
+
+// Opens the session, applies the options and opens the dictionaries. 0, or kExitUsage after an error
+// message naming command.
+int OpenEngine(EngineSession *session, const EngineOptions &options, const char *command);
+
+}  // namespace orta::tool
+
+#endif
