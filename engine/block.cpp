@@ -96,13 +96,19 @@ int16_t ByteAfter(const BlockRecord &b, const ScannedWord &w) {
     return end < b.length ? ByteAt(b, end) : 0;
 }
 
-bool MoveToNextWord(BlockRecord &b) {
+bool MoveToNextWord(BlockRecord &b, const ScannedWord *known) {
     b.previous = b.cursor;
     SkipToWordBreakingLink(b);
     if (b.cursor >= b.length) return false;
-    char scratch[ORTA_WORD_SIZE];
+    // A word just read from here that ended well before the 63 characters of a step (a dropped final
+    // apostrophe counts too) is the word this scan would read: its length is taken as it is.
     ScannedWord w;
-    if (!ScanWord(b, scratch, sizeof scratch, &w)) return false;
+    if (known && known->start == b.cursor && known->length + 2 < ORTA_WORD_SIZE) {
+        w = *known;
+    } else {
+        char scratch[ORTA_WORD_SIZE];
+        if (!ScanWord(b, scratch, sizeof scratch, &w)) return false;
+    }
     b.cursor += w.length;
     if (b.cursor >= b.length) return false;
     SkipToWordBreakingLink(b);

@@ -82,7 +82,9 @@ int Search(SessionRecord *session, const char *word, bool caseSensitive, Found *
     return ORTA_RESULT_MISSPELLED;
 }
 
-bool Accepted(int result) { return !(result & ORTA_RESULT_MISSPELLED); }
+bool Accepted(int result) {
+    return !(result & ORTA_RESULT_MISSPELLED);
+}
 
 // The result of a word accepted in pieces is its last piece's. When that piece is to be changed, the
 // replacement stands for the piece only: the other word is the word up to the piece followed by it,
@@ -135,7 +137,8 @@ int SearchParts(SessionRecord *session, const char *word, bool hyphens, bool apo
     size_t lastStart = 0;
     for (size_t start = 0;;) {
         size_t end = start;
-        while (end < length && !isSeparator(static_cast<uint8_t>(word[end]))) ++end;
+        while (end < length && !isSeparator(static_cast<uint8_t>(word[end])))
+            ++end;
         // An empty part between two separators is never a word, whatever a lexicon holds.
         if (end == start) return ORTA_RESULT_MISSPELLED;
         char part[ORTA_WORD_SIZE];
@@ -188,8 +191,9 @@ int CheckWord(SessionRecord *session, uint32_t mask, const char *word, char *oth
     // The working word, not the word as written: a possessive ending is put back below, once.
     if (otherWord) StrCopy(otherWord, working, static_cast<size_t>(otherSize));
 
-    if (((mask & IgnoreCappedWords) && HasCapitalInitial(word)) || ((mask & IgnoreMixedCase) && IsMixedCase(word)) ||
-        ((mask & IgnoreMixedDigits) && HasDigit(word)) || ((mask & IgnoreAllCapsWords) && IsAllCapitals(word)))
+    if (((mask & IgnoreCappedWords) && HasCapitalInitial(word)) ||
+        ((mask & IgnoreMixedCase) && IsMixedCase(word)) || ((mask & IgnoreMixedDigits) && HasDigit(word)) ||
+        ((mask & IgnoreAllCapsWords) && IsAllCapitals(word)))
         return 0;
 
     int result = 0;
@@ -223,7 +227,8 @@ int CheckWord(SessionRecord *session, uint32_t mask, const char *word, char *oth
     if ((mask & ReportMixedCase) && IsMixedCase(word)) {
         result |= ORTA_RESULT_MIXED_CASE;
         if (otherWord) {
-            for (char *p = otherWord; *p; ++p) *p = static_cast<char>(ToSmallLetter(static_cast<uint8_t>(*p)));
+            for (char *p = otherWord; *p; ++p)
+                *p = static_cast<char>(ToSmallLetter(static_cast<uint8_t>(*p)));
             if (HasCapitalInitial(word))
                 otherWord[0] = static_cast<char>(ToCapitalLetter(static_cast<uint8_t>(otherWord[0])));
         }
@@ -237,7 +242,8 @@ int CheckWord(SessionRecord *session, uint32_t mask, const char *word, char *oth
         StrCopy(capitalInitial, working, sizeof capitalInitial);
         StrCopy(capitals, working, sizeof capitals);
         capitalInitial[0] = static_cast<char>(ToCapitalLetter(static_cast<uint8_t>(capitalInitial[0])));
-        for (char *p = capitals; *p; ++p) *p = static_cast<char>(ToCapitalLetter(static_cast<uint8_t>(*p)));
+        for (char *p = capitals; *p; ++p)
+            *p = static_cast<char>(ToCapitalLetter(static_cast<uint8_t>(*p)));
         for (LexRecord *lex : session->lexicons) {
             if (!lex) continue;
             const char *found = nullptr;
@@ -284,6 +290,8 @@ extern "C" int16_t ORTA_CheckBlock(int16_t sid, int16_t blk, char *word, int16_t
                 result |= ORTA_RESULT_DOUBLED_WORD;
         }
         if (result != 0) return static_cast<int16_t>(result);
-        if (!orta::MoveToNextWord(*block)) return ORTA_RESULT_END_OF_BLOCK;
+        // The word read is the one the move steps over, unless the caller's buffer cut it short.
+        const bool whole = w.length + 2 < static_cast<uint32_t>(wordSize);
+        if (!orta::MoveToNextWord(*block, whole ? &w : nullptr)) return ORTA_RESULT_END_OF_BLOCK;
     }
 }

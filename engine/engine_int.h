@@ -45,8 +45,9 @@ bool ScanWord(const BlockRecord &b, char *out, int size, ScannedWord *word);
 // The text byte after the word as returned, or 0 at the end of the text.
 int16_t ByteAfter(const BlockRecord &b, const ScannedWord &w);
 // Moves the cursor to the next word, keeping or breaking the link to the previous one; false when
-// the block is exhausted.
-bool MoveToNextWord(BlockRecord &b);
+// the block is exhausted. known, when given, is the word just scanned at the cursor (it spares a
+// second scan of it).
+bool MoveToNextWord(BlockRecord &b, const ScannedWord *known = nullptr);
 
 // The session in slot sid, or null (after logging "<entryPoint>: bad session id %hd").
 SessionRecord *CheckSession(const char *entryPoint, int16_t sid);

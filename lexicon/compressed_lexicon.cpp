@@ -513,13 +513,21 @@ void CLex_Close(CLex *lex) {
     lex->file = kernel::FileIdentity();
 }
 
+namespace {
+// A key as one number in the keys' own order (first byte highest), so that a comparison is one step.
+inline uint32_t PackedKey(const uint8_t key[kKeySize]) {
+    return static_cast<uint32_t>(key[0]) << 16 | static_cast<uint32_t>(key[1]) << 8 | key[2];
+}
+}  // namespace
+
 int32_t CLex_FindKey(const CLex *lex, const uint8_t key[kKeySize]) {
+    const uint32_t wanted = PackedKey(key);
     uint32_t lo = 0, hi = lex->count;
     while (lo < hi) {
         const uint32_t mid = lo + (hi - lo) / 2;
-        const int order = memcmp(lex->index[mid].key, key, kKeySize);
-        if (order == 0) return static_cast<int32_t>(mid);
-        if (order < 0)
+        const uint32_t at = PackedKey(lex->index[mid].key);
+        if (at == wanted) return static_cast<int32_t>(mid);
+        if (at < wanted)
             lo = mid + 1;
         else
             hi = mid;
@@ -610,6 +618,28 @@ int16_t CLex_Lookup(CLex *lex, const char *word, bool caseSensitive) {
         if (loaded < 0) return loaded;
         return scanSeg(lex, static_cast<uint32_t>(i), word, nullptr, nullptr) == 0 ? IgnoreAction
                                                                                    : ORTA_ERR_NOT_FOUND;
+    }
+
+    // Most words looked up without case are in the dictionary in small letters or with a capital
+    // initial (LORD, JERUSALEM): an exact search of those two forms finds them without scanning whole
+    // segments. It answers only what the scan below would: the small form's segment is the scan's
+    // first (a failure to load it is the scan's answer too), and the capital-initial form is tried
+    // only in a segment already loaded, so that no load happens out of the scan's order.
+    if (!shortWord && strlen(word) < ORTA_WORD_SIZE) {
+        char form[ORTA_WORD_SIZE];
+        StrCopy(form, word, sizeof form);
+        for (char *p = form; *p; ++p)
+            *p = static_cast<char>(ToSmallLetter(static_cast<uint8_t>(*p)));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (attempt == 1) form[0] = static_cast<char>(ToCapitalLetter(static_cast<uint8_t>(form[0])));
+            const int32_t i = CLex_FindKey(lex, reinterpret_cast<const uint8_t *>(form));
+            if (i < 0) continue;
+            if (attempt == 1 && !lex->index[i].data) break;
+            const int16_t loaded = loadSeg(lex, static_cast<uint32_t>(i));
+            if (loaded == ORTA_ERR_NOT_FOUND) continue;
+            if (loaded < 0) return loaded;
+            if (scanSeg(lex, static_cast<uint32_t>(i), form, nullptr, nullptr) == 0) return IgnoreAction;
+        }
     }
 
     // Pattern m makes key byte b a capital when bit b of m is set. Bytes without a case give the same

@@ -885,4 +885,21 @@ TEST(CheckEmptyParts, AreNotWordsEvenWhenALexiconHoldsAnEmptyEntry) {
     ORTA_CloseSession(sid);
 }
 
+// A word buffer shorter than the word: the word is checked cut, but the walk still steps over the whole
+// word, so the next word's link to the previous one is right.
+TEST(CheckSmallWordBuffers, StepOverTheWholeWord) {
+    const int16_t sid = ORTA_OpenSession();
+    const int16_t lex = ORTA_CreateLex(sid, nullptr, 0x616D);
+    ASSERT_EQ(ORTA_AddToLex(sid, lex, "aaa", IgnoreAction, nullptr), 0);
+    ORTA_SetOption(sid, ReportDoubledWords, 1);
+    char text[] = "aaaaaa aaaaaa";
+    const int16_t blk = ORTA_OpenBlock(sid, text, 13, 14, 0);
+    char word[4], other[64];
+    EXPECT_EQ(ORTA_CheckBlock(sid, blk, word, sizeof word, other, sizeof other), ORTA_RESULT_DOUBLED_WORD);
+    uint32_t cursor = 0;
+    ORTA_GetBlockInfo(sid, blk, nullptr, nullptr, &cursor, nullptr);
+    EXPECT_EQ(cursor, 7u);
+    ORTA_CloseSession(sid);
+}
+
 }  // namespace
