@@ -20,6 +20,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
 #include "lexicon/compressed_lexicon.h"
@@ -28,21 +29,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-std::string DefaultDictionary() {
-    const char *env = getenv("ORTA_DICTS");
-    if (env && *env) return std::string(env) + "/am.lex";
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "am.lex";
-    std::string path(exe, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/') + 1) + "../dicts/am.lex";
-}
+using orta::bench::Clock;
+using orta::bench::DefaultDictionary;
+using orta::bench::Seconds;
 
 long long FileSize(const std::string &path) {
     struct stat st;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/engine_int.h"
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
@@ -34,24 +35,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using orta::bench::Clock;
+using orta::bench::DefaultDictionary;
+using orta::bench::Seconds;
 
 constexpr int16_t kMaxCount = 16;  // what the check controller asks for
 constexpr size_t kBufferSize = kMaxCount * ORTA_WORD_SIZE + 1;
-
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-std::string DefaultDictionary() {
-    const char *env = getenv("ORTA_DICTS");
-    if (env && *env) return std::string(env) + "/am.lex";
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "am.lex";
-    std::string path(exe, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/') + 1) + "../dicts/am.lex";
-}
 
 std::vector<std::string> ReadList(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
