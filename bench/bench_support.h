@@ -1,5 +1,5 @@
-// What the benchmark programs share: a clock in seconds and where the built American English
-// dictionary is ($ORTA_DICTS, else the dicts folder of the build the program belongs to).
+// What the benchmark programs share: a clock in seconds, where the built American English dictionary
+// is ($ORTA_DICTS, else the dicts folder of the build the program belongs to), and reading a word list.
 #ifndef ORTA_BENCH_BENCH_SUPPORT_H
 #define ORTA_BENCH_BENCH_SUPPORT_H
 
@@ -7,7 +7,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include "lexicon/compressed_writer.h"
+#include "platform/text/cp1252.h"
 
 namespace orta::bench {
 
@@ -25,6 +30,20 @@ inline std::string DefaultDictionary() {
     if (n <= 0) return "am.lex";
     std::string path(exe, static_cast<size_t>(n));
     return path.substr(0, path.rfind('/') + 1) + "../dicts/am.lex";
+}
+
+// The words of a UTF-8 word list that a main dictionary can hold, in code page 1252.
+inline std::vector<std::string> ReadList(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> words;
+    std::string line, word;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && orta::text::Utf8ToCp1252Exact(line, &word) &&
+            orta::CheckCLexWord(word) == orta::CLexWordFault::kNone)
+            words.push_back(word);
+    }
+    return words;
 }
 
 }  // namespace orta::bench

@@ -31,24 +31,12 @@ namespace {
 
 using orta::bench::Clock;
 using orta::bench::DefaultDictionary;
+using orta::bench::ReadList;
 using orta::bench::Seconds;
 
 long long FileSize(const std::string &path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-}
-
-std::vector<std::string> ReadList(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> words;
-    std::string line, word;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && orta::text::Utf8ToCp1252Exact(line, &word) &&
-            orta::CheckCLexWord(word) == orta::CLexWordFault::kNone)
-            words.push_back(word);
-    }
-    return words;
 }
 
 // Runs lookups over words until at least minSeconds have passed; lookups per second. Counts the

@@ -37,23 +37,11 @@ namespace {
 
 using orta::bench::Clock;
 using orta::bench::DefaultDictionary;
+using orta::bench::ReadList;
 using orta::bench::Seconds;
 
 constexpr int16_t kMaxCount = 16;  // what the check controller asks for
 constexpr size_t kBufferSize = kMaxCount * ORTA_WORD_SIZE + 1;
-
-std::vector<std::string> ReadList(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> words;
-    std::string line, word;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && orta::text::Utf8ToCp1252Exact(line, &word) &&
-            orta::CheckCLexWord(word) == orta::CLexWordFault::kNone)
-            words.push_back(word);
-    }
-    return words;
-}
 
 bool AllSmallLetters(const std::string &w) {
     for (unsigned char c : w)

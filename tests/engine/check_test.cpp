@@ -17,14 +17,9 @@
 
 #include "engine/check_int.h"
 #include "engine/orta.h"
+#include "lexicon/compressed_lexicon_bytes.h"
 #include "support/log_file.h"
 #include "support/test_files.h"
-
-namespace orta_test {
-// Defined beside the lexicon interface tests, in the same test program.
-std::string CompressedLexiconBytes(uint16_t language, const std::vector<std::string> &words,
-                                   bool withData = true);
-}  // namespace orta_test
 
 namespace {
 

@@ -21,18 +21,9 @@
 #include <vector>
 
 #include "engine/orta.h"
+#include "lexicon/compressed_lexicon_bytes.h"
 #include "support/log_file.h"
 #include "support/test_files.h"
-
-namespace orta_test {
-
-// The bytes of a compressed lexicon file holding exactly these words, with language in section 1. Each
-// word shares with the one before it in its segment as much as the two have in common after the key,
-// as a writer does; no suffix tables. withData false leaves out section 5 (a damaged file).
-std::string CompressedLexiconBytes(uint16_t language, const std::vector<std::string> &words,
-                                   bool withData = true);
-
-}  // namespace orta_test
 
 namespace {
 
