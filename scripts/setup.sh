@@ -7,6 +7,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
   clang clang-format
+  # Cookbook files are JSON; the terminal front end draws with ncursesw and is tested under tmux.
+  nlohmann-json3-dev libncurses-dev tmux
   # Word lists for the main dictionaries (dicts/build.sh); iconv (libc-bin) converts the older ones.
   wamerican wbritish wfrench wcatalan wdanish wdutch wngerman witalian wnorwegian wbrazilian wportuguese
   wspanish wswedish

@@ -14,8 +14,10 @@ class Control {
   public:
     virtual ~Control() = default;
     HWND GetSafeHwnd() const { return hwnd_; }
-    void Attach(HWND hwnd) { hwnd_ = hwnd; }
-    void Detach() { hwnd_ = kNoWindow; }
+    // Wrappers that take over part of their control's behaviour (the host's buttons keep the check
+    // state) hook in here.
+    virtual void Attach(HWND hwnd) { hwnd_ = hwnd; }
+    virtual void Detach() { hwnd_ = kNoWindow; }
     // The window class a bound control must have.
     virtual WindowClass ExpectedClass() const = 0;
 

@@ -25,6 +25,7 @@ struct Window {
     Rect rect;
     HFONT font = 0;
     std::uint32_t helpId = 0;
+    std::map<std::string, std::uintptr_t> props;
     WindowProc proc;
     std::vector<HWND> children;
     // Edits and the edit field of a combo box.
@@ -36,6 +37,7 @@ struct Window {
     // List boxes and combo boxes.
     std::vector<std::string> items;
     int curSel = -1;
+    int topIndex = 0;  // list boxes: the entry a front end shows at the top
     // Buttons.
     int check = BST_UNCHECKED;
     // Dialogs.
@@ -134,7 +136,9 @@ bool TypeCharacter(Window &w, unsigned ch, bool multiLine) {
         if (w.selEnd == w.selStart && w.selStart > 0) --w.selStart;
         return ReplaceSelection(w, "");
     }
-    if (ch == '\r') return multiLine && ReplaceSelection(w, "\r\n");
+    // A multi-line edit takes line breaks (Return, or a typed line feed) and tabs as text.
+    if (ch == '\r' || ch == '\n') return multiLine && ReplaceSelection(w, "\r\n");
+    if (ch == '\t') return multiLine && ReplaceSelection(w, "\t");
     if (ch < 0x20 || ch > 0xFF) return false;
     return ReplaceSelection(w, std::string(1, static_cast<char>(ch)));
 }
@@ -193,6 +197,9 @@ LRESULT DeleteItem(Window &w, WPARAM wParam) {
     if (!ValidIndex(w, wParam)) return LB_ERR;
     const int index = static_cast<int>(wParam);
     w.items.erase(w.items.begin() + index);
+    if (w.topIndex > 0 && static_cast<std::size_t>(w.topIndex) >= w.items.size()) {
+        w.topIndex = static_cast<int>(w.items.size()) - 1;
+    }
     if (w.curSel == index) {
         w.curSel = -1;
     } else if (w.curSel > index) {
@@ -276,6 +283,13 @@ LRESULT ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case LB_RESETCONTENT:
             w.items.clear();
             w.curSel = -1;
+            w.topIndex = 0;
+            return 0;
+        case LB_GETTOPINDEX:
+            return w.topIndex;
+        case LB_SETTOPINDEX:
+            if (!ValidIndex(w, wParam)) return LB_ERR;
+            w.topIndex = static_cast<int>(wParam);
             return 0;
         case LB_GETCOUNT:
             return static_cast<LRESULT>(w.items.size());
@@ -408,6 +422,26 @@ HWND NextTabStop(HWND dialog, HWND current) {
         if ((GetWindowStyle(c) & WS_TABSTOP) != 0 && IsWindowEnabled(c) && IsWindowVisible(c)) return c;
     }
     return kNoWindow;
+}
+
+// The child before current (wrapping) that takes the focus by Shift-Tab.
+HWND PreviousTabStop(HWND dialog, HWND current) {
+    std::vector<HWND> children = GetChildren(dialog);
+    std::reverse(children.begin(), children.end());
+    if (children.empty()) return kNoWindow;
+    std::size_t start = 0;
+    const auto it = std::find(children.begin(), children.end(), current);
+    if (it != children.end()) start = static_cast<std::size_t>(it - children.begin()) + 1;
+    for (std::size_t k = 0; k < children.size(); ++k) {
+        const HWND c = children[(start + k) % children.size()];
+        if ((GetWindowStyle(c) & WS_TABSTOP) != 0 && IsWindowEnabled(c) && IsWindowVisible(c)) return c;
+    }
+    return kNoWindow;
+}
+
+bool IsPushButton(HWND hwnd) {
+    const std::uint32_t type = GetWindowStyle(hwnd) & BS_TYPEMASK;
+    return GetWindowClass(hwnd) == WindowClass::kButton && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
 }
 
 }  // namespace
@@ -695,6 +729,25 @@ std::uint32_t GetWindowContextHelpId(HWND hwnd) {
     return w ? w->helpId : 0;
 }
 
+bool SetProp(HWND hwnd, const std::string &name, std::uintptr_t value) {
+    Window *w = Find(hwnd);
+    if (w == nullptr) return false;
+    w->props[name] = value;
+    return true;
+}
+
+std::uintptr_t GetProp(HWND hwnd, const std::string &name) {
+    const Window *w = Find(hwnd);
+    if (w == nullptr) return 0;
+    const auto it = w->props.find(name);
+    return it == w->props.end() ? 0 : it->second;
+}
+
+bool RemoveProp(HWND hwnd, const std::string &name) {
+    Window *w = Find(hwnd);
+    return w != nullptr && w->props.erase(name) > 0;
+}
+
 void SetMainWindow(HWND hwnd) {
     Sys().mainWindow = IsWindow(hwnd) ? hwnd : kNoWindow;
 }
@@ -730,6 +783,13 @@ bool IsDialogMessage(HWND dialog, const Msg &msg) {
     if (msg.message != WM_KEYDOWN || !IsSelfOrDescendant(msg.hwnd, dialog)) return false;
     switch (msg.wParam) {
         case VK_RETURN: {
+            // A push button with the focus is the one Return presses.
+            const HWND focus = GetFocus();
+            if (GetParent(focus) == dialog && IsPushButton(focus) && IsWindowEnabled(focus) &&
+                IsWindowVisible(focus)) {
+                SendMessage(focus, BM_CLICK);
+                return true;
+            }
             for (const HWND child : GetChildren(dialog)) {
                 if (GetWindowClass(child) == WindowClass::kButton &&
                     (GetWindowStyle(child) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
@@ -746,7 +806,8 @@ bool IsDialogMessage(HWND dialog, const Msg &msg) {
                         static_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
             return true;
         case VK_TAB: {
-            const HWND next = NextTabStop(dialog, GetFocus());
+            const HWND next = (msg.lParam & kKeyShift) != 0 ? PreviousTabStop(dialog, GetFocus())
+                                                            : NextTabStop(dialog, GetFocus());
             if (next != kNoWindow) SetFocus(next);
             return true;
         }

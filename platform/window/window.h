@@ -46,7 +46,10 @@ enum : UINT {
     WM_CLOSE = 0x0010,
     WM_SETFONT = 0x0030,  // wParam: HFONT, lParam: redraw
     WM_GETFONT = 0x0031,
-    WM_KEYDOWN = 0x0100,  // wParam: VK_ key
+    // Context help asked for (F1, or the caption's help button and then a click): wParam is the window
+    // the help is for. The dialog's context-help layer answers it.
+    WM_HELP = 0x0053,
+    WM_KEYDOWN = 0x0100,  // wParam: VK_ key, lParam: kKeyShift when Shift was held
     WM_CHAR = 0x0102,     // wParam: character (8 is backspace)
     WM_INITDIALOG = 0x0110,
     WM_COMMAND = 0x0111,        // wParam: MakeWParam(control id, notification), lParam: control handle
@@ -77,6 +80,8 @@ enum : UINT {
     LB_GETTEXT = 0x0189,  // wParam: index, lParam: char * of GETTEXTLEN + 1 bytes
     LB_GETTEXTLEN = 0x018A,
     LB_GETCOUNT = 0x018B,
+    LB_GETTOPINDEX = 0x018E,      // the entry shown at the top of the list box
+    LB_SETTOPINDEX = 0x0197,      // wParam: index; LB_ERR when out of range
     LB_FINDSTRINGEXACT = 0x01A2,  // wParam: index to start after (-1: from the top), lParam: text
 
     CB_LIMITTEXT = 0x0141,  // the limit of the edit field, as EM_LIMITTEXT
@@ -107,6 +112,8 @@ enum : unsigned {
 
 // Keys.
 enum : unsigned { VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B };
+// The lParam of WM_KEYDOWN when Shift was held with the key (Shift-Tab goes to the previous tab stop).
+constexpr LPARAM kKeyShift = 1;
 
 constexpr LRESULT LB_ERR = -1;
 constexpr LRESULT CB_ERR = -1;
@@ -120,14 +127,22 @@ constexpr int IDCANCEL = 2;
 // Window styles. The values are those the dialog templates carry, so a template's style word is
 // taken as it is written.
 enum : std::uint32_t {
+    WS_POPUP = 0x80000000,
     WS_CHILD = 0x40000000,
     WS_VISIBLE = 0x10000000,
     WS_DISABLED = 0x08000000,
+    WS_CAPTION = 0x00C00000,
     WS_BORDER = 0x00800000,
     WS_VSCROLL = 0x00200000,
+    WS_SYSMENU = 0x00080000,
+    WS_GROUP = 0x00020000,
     WS_TABSTOP = 0x00010000,
+    DS_MODALFRAME = 0x0080,
+    DS_SETFONT = 0x0040,
+    DS_CONTEXTHELP = 0x2000,
     ES_MULTILINE = 0x0004,
     ES_AUTOHSCROLL = 0x0080,
+    ES_NOHIDESEL = 0x0100,
     ES_READONLY = 0x0800,
     LBS_NOTIFY = 0x0001,
     LBS_SORT = 0x0002,
@@ -224,6 +239,13 @@ HWND GetFocus();
 bool SetWindowContextHelpId(HWND hwnd, std::uint32_t id);
 std::uint32_t GetWindowContextHelpId(HWND hwnd);
 
+// Named values a window carries for whoever draws it or wraps it (a button's look, a dialog's
+// background colour). SetProp returns false for a handle that is no window; GetProp gives 0 for a
+// name never set. They go with the window.
+bool SetProp(HWND hwnd, const std::string &name, std::uintptr_t value);
+std::uintptr_t GetProp(HWND hwnd, const std::string &name);
+bool RemoveProp(HWND hwnd, const std::string &name);
+
 // The application's main window: none until the host sets one.
 void SetMainWindow(HWND hwnd);
 HWND GetMainWindow();
@@ -235,9 +257,9 @@ std::string GetWindowText(HWND hwnd);
 // How many times EM_SCROLLCARET scrolled an edit's caret into view, and the caret it showed last.
 int GetCaretScrollCount(HWND edit);
 std::size_t GetScrolledCaret(HWND edit);
-// Whether a dialog's keyboard handling takes the message: Return clicks the default button (or sends
-// IDOK), Escape sends IDCANCEL, Tab moves the focus to the next tab stop. For dialogs and their
-// descendants only.
+// Whether a dialog's keyboard handling takes the message: Return clicks the push button with the focus,
+// else the default button (or sends IDOK), Escape sends IDCANCEL, Tab moves the focus to the next tab
+// stop and Shift-Tab to the previous one. For dialogs and their descendants only.
 bool IsDialogMessage(HWND dialog, const Msg &msg);
 
 // Test switch: after the next `after` window creations succeed, the count that follow fail.
