@@ -21,10 +21,12 @@ uint32_t Length(const char *s) {
     return static_cast<uint32_t>(strlen(s));
 }
 
-// Replaces the current word and mirrors it; false (after the message) when either fails.
-bool ReplaceAndMirror(SpellState &s, CheckDialogHost &host, int16_t (*replace)(SpellState &)) {
+// Replaces the current word and mirrors it; false (after the message) when either fails. *changed
+// says whether the block's text changed, which it does when only the mirror failed.
+bool ReplaceAndMirror(SpellState &s, CheckDialogHost &host, int16_t (*replace)(SpellState &), bool *changed) {
     const uint32_t wordLength = Length(s.wordBuf);
-    if (replace(s) < 0 || !host.MirrorChange(ORTAU_GetCursor(s), wordLength, s.otherWordBuf)) {
+    *changed = replace(s) >= 0;
+    if (!*changed || !host.MirrorChange(ORTAU_GetCursor(s), wordLength, s.otherWordBuf)) {
         ShowCheckMessage(host::kErrorReplacingWordText);
         return false;
     }
@@ -62,8 +64,12 @@ void RunResumeProcedure(SpellState &s, CheckDialogHost &host) {
         if (selections) host.DispatchWaitingMessages();
         const int16_t r = ORTAU_Resume(s);
         if (r == ORTA_RESULT_END_OF_BLOCK) {
-            if (host.EndOfText()) continue;
-            return;
+            if (!host.EndOfText()) return;
+            // A new text: the guard against self-repeating changes starts again.
+            lastStart = 0xFFFFFFFFu;
+            lastLength = 0;
+            repeats = 0;
+            continue;
         }
         if (selections) {
             host.ClearSuggestions();
@@ -84,10 +90,12 @@ void RunResumeProcedure(SpellState &s, CheckDialogHost &host) {
             ORTAU_Skip(s);
             continue;
         }
-        if (!ReplaceAndMirror(s, host, ORTAU_Replace)) return;
+        bool changed = false;
+        const bool mirrored = ReplaceAndMirror(s, host, ORTAU_Replace, &changed);
+        if (changed && selections) host.WriteBack();
+        if (!mirrored) return;
         lastStart = p;
         lastLength = Length(s.otherWordBuf);
-        if (selections) host.WriteBack();
     }
 }
 
@@ -102,21 +110,24 @@ void ActionIgnoreAll(SpellState &s, CheckDialogHost &host) {
 }
 
 void ActionChange(SpellState &s, CheckDialogHost &host) {
+    bool changed = false;
     if (s.otherWordBuf[0]) {
-        ReplaceAndMirror(s, host, ORTAU_Replace);
+        ReplaceAndMirror(s, host, ORTAU_Replace, &changed);
     } else {
         const int32_t at =
             ORTAU_Delete(s);  // the deleted bytes, leading white space included, are in wordBuf
+        changed = at >= 0;    // the text changed even when the mirror cannot follow
         if (at < 0 || !host.MirrorChange(static_cast<uint32_t>(at), Length(s.wordBuf), ""))
             ShowCheckMessage(host::kErrorReplacingWordText);
     }
-    if (host.dialog() == CheckDialog::kCheckSelections) host.WriteBack();
+    if (changed && host.dialog() == CheckDialog::kCheckSelections) host.WriteBack();
     RunResumeProcedure(s, host);
 }
 
 void ActionChangeAll(SpellState &s, CheckDialogHost &host) {
-    ReplaceAndMirror(s, host, ORTAU_ReplaceAll);
-    if (host.dialog() == CheckDialog::kCheckSelections) host.WriteBack();
+    bool changed = false;
+    ReplaceAndMirror(s, host, ORTAU_ReplaceAll, &changed);
+    if (changed && host.dialog() == CheckDialog::kCheckSelections) host.WriteBack();
     RunResumeProcedure(s, host);
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/grow_array.h"
 #include "engine/orta.h"
+#include "platform/window/window.h"
 
 namespace orta::host {
 
@@ -174,20 +175,18 @@ int ComparePaths(const char *a, const char *b);
 // The result lives in a buffer that the next call reuses.
 const char *UserDictionaryPath();
 
-// Forward declarations of what the window and host-document layers will define.
-struct HostWindow;
-struct HostModule;
-class KRSelection;
-
 // The record that hands the spell state to the dialogs. blockSize, templateModule and templateNames
 // are filled by callers and read by nobody: every dialog uses this library's own templates.
+// The host's selection of recipes (the recipe documents library).
+class KRSelection;
+
 struct SPELL_CHECK_DLG_INFO {
     SpellState *state;
-    HostWindow *editCtrl;
+    orta::win::HWND editCtrl;  // kNoWindow: none
     uint32_t editOffset;
     int32_t showContext;
     int32_t blockSize;
-    HostModule *templateModule;
+    const void *templateModule;
     const char *templateNames[4];
     KRSelection *selection;
 };

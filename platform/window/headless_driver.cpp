@@ -97,7 +97,7 @@ bool HeadlessDriver::DoubleClickEntry(int id, int index) {
     return PostMessage(control, WM_LBUTTONDBLCLK, entry);
 }
 
-bool HeadlessDriver::PressKey(unsigned key) {
+bool HeadlessDriver::PressKey(unsigned key, LPARAM flags) {
     const HWND dialog = ActiveDialog();
     if (dialog == kNoWindow) {
         failures_.push_back("key " + std::to_string(key) + ": no dialog is running");
@@ -110,7 +110,7 @@ bool HeadlessDriver::PressKey(unsigned key) {
             break;
         }
     }
-    return PostMessage(target, WM_KEYDOWN, key);
+    return PostMessage(target, WM_KEYDOWN, key, flags);
 }
 
 bool HeadlessDriver::Close() {

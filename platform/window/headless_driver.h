@@ -52,7 +52,8 @@ class HeadlessDriver {
     // Keys go to the window with the focus, or to the dialog when the focus is elsewhere.
     bool PressReturn() { return PressKey(VK_RETURN); }
     bool PressEscape() { return PressKey(VK_ESCAPE); }
-    bool PressKey(unsigned key);
+    // flags: the WM_KEYDOWN lParam (kKeyShift for Shift held with the key).
+    bool PressKey(unsigned key, LPARAM flags = 0);
     // The close box of the caption.
     bool Close();
 

@@ -441,7 +441,8 @@ HWND PreviousTabStop(HWND dialog, HWND current) {
 
 bool IsPushButton(HWND hwnd) {
     const std::uint32_t type = GetWindowStyle(hwnd) & BS_TYPEMASK;
-    return GetWindowClass(hwnd) == WindowClass::kButton && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
+    return GetWindowClass(hwnd) == WindowClass::kButton &&
+           (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
 }
 
 }  // namespace

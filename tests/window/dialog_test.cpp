@@ -168,6 +168,34 @@ TEST_F(WindowDialogTest, ReturnReachesPreTranslateMessageBeforeTheDefaultButton)
     }
 }
 
+// Return presses the push button with the focus; with the focus anywhere else it presses the default
+// button.
+TEST_F(WindowDialogTest, ReturnPressesTheFocusedPushButtonElseTheDefaultOne) {
+    struct Case {
+        int focus;
+        std::vector<std::string> tail;  // the log after "PreTranslate Return"
+    };
+    const std::vector<Case> cases = {
+        {kWordField, {"Ignore", "OnCancel"}},
+        {kCheck, {"Ignore", "OnCancel"}},
+        {kIgnore, {"Ignore", "OnCancel"}},
+        {IDCANCEL, {"OnCancel"}},  // Fermer ends the dialog: the Escape after it finds nothing to do
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.focus);
+        log_.clear();
+        SampleDialog dialog(&log_);
+        driver_.Then([&] { SetFocus(driver_.Control(c.focus)), driver_.PressReturn(); });
+        driver_.Then([&] {
+            if (driver_.ActiveDialog() != kNoWindow) driver_.PressEscape();
+        });
+        EXPECT_EQ(driver_.RunModal(dialog), IDCANCEL);
+        std::vector<std::string> want = {"init", "WM_USER+1 visible=1", "PreTranslate Return"};
+        want.insert(want.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(log_, want);
+    }
+}
+
 TEST_F(WindowDialogTest, ReturnWithoutADefaultButtonIsOk) {
     DialogTemplate t;
     t.items = {{WindowClass::kEdit, 5, "", {}, WS_VISIBLE | WS_TABSTOP}};
@@ -235,6 +263,23 @@ TEST_F(WindowDialogTest, TabMovesTheFocusToTheNextTabStop) {
     driver_.Then([&] { driver_.Close(); });
     EXPECT_EQ(driver_.RunModal(dialog), IDCANCEL);
     EXPECT_EQ(focused, (std::vector<int>{kWordField, kList, kWordField}));
+}
+
+// Shift-Tab walks the same tab stops the other way round.
+TEST_F(WindowDialogTest, ShiftTabMovesTheFocusToThePreviousTabStop) {
+    SampleDialog dialog(&log_);
+    std::vector<int> focused;
+    const auto back = [&] {
+        focused.push_back(GetDlgCtrlID(GetFocus()));
+        driver_.PressKey(VK_TAB, kKeyShift);
+    };
+    driver_.Then(back);
+    driver_.Then(back);
+    driver_.Then(back);
+    driver_.Then(back);
+    driver_.Then([&] { driver_.Close(); });
+    EXPECT_EQ(driver_.RunModal(dialog), IDCANCEL);
+    EXPECT_EQ(focused, (std::vector<int>{kWordField, kList, kIgnore, kWordField}));
 }
 
 TEST_F(WindowDialogTest, DialogWithoutParentIsOwnedByTheMainWindow) {

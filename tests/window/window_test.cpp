@@ -112,6 +112,21 @@ TEST_F(WindowTest, ReadOnlyEditRefusesTypingButNotTheProgram) {
     EXPECT_EQ(ChangeCount(), 2);
 }
 
+// Line breaks and tabs typed into a multi-line edit are text; a one-line edit drops them.
+TEST_F(WindowTest, MultiLineEditTakesTypedLineBreaksAndTabs) {
+    struct Case {
+        std::uint32_t style;
+        const char *want;
+    };
+    for (const Case &c : {Case{ES_MULTILINE, "a\r\nb\r\nc\td"}, Case{0, "abcd"}}) {
+        SCOPED_TRACE(c.style);
+        const HWND edit = Edit(c.style);
+        for (const char ch : std::string("a\rb\nc\td"))
+            SendMessage(edit, WM_CHAR, static_cast<unsigned char>(ch));
+        EXPECT_EQ(GetWindowText(edit), c.want);
+    }
+}
+
 // Replacing the selection of a control near its limit keeps only what fits, so the length changes by
 // less than the replacement asked: the way a caller finds out that the control is full.
 TEST_F(WindowTest, ReplaceSelectionOnFullEditChangesLengthLessThanAsked) {
@@ -267,6 +282,25 @@ TEST_F(WindowTest, DeletingEntriesMovesOrDropsTheSelection) {
     EXPECT_EQ(SendMessage(list, LB_GETTEXTLEN, 2), LB_ERR);
     SendMessage(list, LB_RESETCONTENT);
     EXPECT_EQ(SendMessage(list, LB_GETCOUNT), 0);
+}
+
+// The top index a front end keeps for a list box: only an entry can be at the top, and it stays an
+// entry when entries go.
+TEST_F(WindowTest, ListTopIndexStaysOnAnEntry) {
+    const HWND list = CreateWindow(WindowClass::kListBox, WS_CHILD, "", {}, frame_, 21);
+    EXPECT_EQ(SendMessage(list, LB_SETTOPINDEX, 0), LB_ERR);
+    for (const char *text : {"a", "b", "c", "d", "e"})
+        Add(list, LB_ADDSTRING, text);
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX), 0);
+    EXPECT_EQ(SendMessage(list, LB_SETTOPINDEX, 3), 0);
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX), 3);
+    EXPECT_EQ(SendMessage(list, LB_SETTOPINDEX, 5), LB_ERR);
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX), 3);
+    SendMessage(list, LB_SETTOPINDEX, 4);
+    SendMessage(list, LB_DELETESTRING, 4);  // the top entry goes: the last one left is at the top
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX), 3);
+    SendMessage(list, LB_RESETCONTENT);
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX), 0);
 }
 
 // A click on an entry notifies only a list box with the notify style; a double click is a click and

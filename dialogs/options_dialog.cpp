@@ -1,0 +1,99 @@
+// The options dialog: the boxes filled from the session and stored back on "Terminer".
+
+#include "dialogs/options_dialog.h"
+
+#include "host/settings.h"
+#include "platform/hostutils/kr_preferences.h"
+#include "resources/resources.h"
+
+using namespace orta::win;
+using orta::host::SpellState;
+
+namespace {
+
+// One box: its control, the setting's key and its accessors on the spell state.
+struct OptionBox {
+    int id;
+    const char *key;
+    int16_t (*get)(SpellState &);
+    void (*set)(SpellState &, int16_t);
+};
+
+#define ORTA_BOX(id, name)                                           \
+    {                                                                \
+        id, #name, [](SpellState &s) { return s.Get##name(); },      \
+            [](SpellState &s, int16_t value) { s.Set##name(value); } \
+    }
+// The order in which the boxes are filled and stored: the rules, then the recipe fields.
+constexpr OptionBox kBoxes[KROptDlg::kBoxCount] = {
+    ORTA_BOX(16027, IgnoreCappedWords),   ORTA_BOX(16034, IgnoreAllCapsWords),
+    ORTA_BOX(16031, IgnoreMixedDigits),   ORTA_BOX(16041, IgnoreMixedCase),
+    ORTA_BOX(16040, CaseSensitive),       ORTA_BOX(16033, IncludeTitle),
+    ORTA_BOX(16035, IncludeDescription),  ORTA_BOX(16032, IncludeIngredients),
+    ORTA_BOX(16043, IncludeDirections),   ORTA_BOX(16028, IncludeAuthor),
+    ORTA_BOX(16048, IncludeSource),       ORTA_BOX(16042, IncludeCopyright),
+    ORTA_BOX(16029, IncludeAltSource),    ORTA_BOX(16047, IncludeNotes),
+    ORTA_BOX(16045, IncludeServingIdeas), ORTA_BOX(16044, IncludeSuggestedWine),
+};
+#undef ORTA_BOX
+
+}  // namespace
+
+KROptDlg::HostButton::HostButton() : KRButton(KRButtonList::GetList()) {
+    SetCache(KRButtonCache::GetList());
+    SetButtonLook();
+}
+
+KROptDlg::KROptDlg() {
+    BindControl(kDoneId, done_);
+    for (int i = 0; i < kBoxCount; ++i)
+        BindControl(kBoxes[i].id, boxes_[i]);
+    BindControl(kFieldsHeadingId, fieldsHeading_);
+    BindControl(kRulesHeadingId, rulesHeading_);
+    OnCommand(kDoneId, BN_CLICKED, [this] { OnDone(); });
+}
+
+KROptDlg::~KROptDlg() = default;
+
+bool KROptDlg::OnInitDialog() {
+    KRDialog::OnInitDialog();
+    SetWindowContextHelpId(GetSafeHwnd(), orta::res::kOptionsHelpId);
+    // The getters open the session when none is open; without a state every box starts clear.
+    SpellState *state = State();
+    for (int i = 0; i < kBoxCount; ++i) {
+        const int16_t value = state ? kBoxes[i].get(*state) : 0;
+        boxes_[i].SetCheck(value == 1 ? BST_CHECKED : BST_UNCHECKED);
+    }
+    const KRPreferences &prefs = KRPreferences::Instance();
+    if (prefs.GetButtonFont() != 0) done_.SetFont(prefs.GetButtonFont());
+    if (prefs.GetTextFont() != 0) {
+        for (HostButton &box : boxes_)
+            box.SetFont(prefs.GetTextFont());
+        fieldsHeading_.SetFont(prefs.GetTextFont());
+        rulesHeading_.SetFont(prefs.GetTextFont());
+    }
+    return true;
+}
+
+void KROptDlg::OnDone() {
+    SpellState *state = State();
+    for (int i = 0; i < kBoxCount; ++i) {
+        const int16_t value = static_cast<int16_t>(boxes_[i].GetCheck());
+        if (state) kBoxes[i].set(*state, value);
+        orta::host::WriteNumberSetting(kBoxes[i].key, 1, value);
+    }
+    EndDialog(IDOK);
+}
+
+LRESULT RunOptionsDialog(SpellState &state) {
+    DialogTemplate tmpl;
+    if (!orta::res::LoadDialogTemplate(orta::res::kOptionsDialog, &tmpl)) {
+        DebugLogU("RunOptionsDialog: no dialog template %d", orta::res::kOptionsDialog);
+        return kDialogFailed;
+    }
+    KROptDlg dialog;
+    dialog.InitModalIndirect(tmpl, kNoWindow);
+    const OptionsDialogRecord record{&state};
+    dialog.SetState(&record);
+    return dialog.DoModal();
+}

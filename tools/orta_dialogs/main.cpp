@@ -1,0 +1,79 @@
+// orta-dialogs: runs the options dialog or the dictionary editor on a settings file, as the plug-in
+// would, headless or in front of a person in the terminal.
+//
+//   orta-dialogs --settings ORTA.INI [--terminal] options|dictionary
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include "dialogs/dictionary_dialog.h"
+#include "dialogs/options_dialog.h"
+#include "host/settings.h"
+#include "host/spell_state.h"
+#include "platform/hostutils/kr_dialog.h"
+#include "resources/resources.h"
+#ifdef ORTA_DIALOGS_TERMINAL
+#include "platform/terminal/terminal_front_end.h"
+#endif
+
+namespace {
+
+int Usage() {
+    fprintf(stderr, "usage: orta-dialogs --settings FILE [--terminal] options|dictionary\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    std::string settings, which;
+    bool terminal = false;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--settings") == 0 && i + 1 < argc) {
+            settings = argv[++i];
+        } else if (strcmp(argv[i], "--terminal") == 0) {
+            terminal = true;
+        } else if (which.empty() && (strcmp(argv[i], "options") == 0 || strcmp(argv[i], "dictionary") == 0)) {
+            which = argv[i];
+        } else {
+            return Usage();
+        }
+    }
+    if (settings.empty() || which.empty()) return Usage();
+    if (settings.size() >= static_cast<size_t>(orta::host::kPathSize)) {
+        fprintf(stderr, "orta-dialogs: settings path too long\n");
+        return 2;
+    }
+
+    orta::host::SetIniFile(settings.c_str());
+    const int cookie = JoinResourceChain(&orta::res::LoadDialogTemplate);
+    // As the plug-in does before each dialog: every setting read, the session opened on them.
+    orta::host::LoadSettings();
+
+#ifdef ORTA_DIALOGS_TERMINAL
+    orta::term::TerminalFrontEnd front;
+    if (terminal && !front.Start()) {
+        fprintf(stderr, "orta-dialogs: standard input and output must be a terminal\n");
+        return 1;
+    }
+#else
+    if (terminal) {
+        fprintf(stderr, "orta-dialogs: built without the terminal front end\n");
+        return 1;
+    }
+#endif
+
+    orta::host::SpellState &state = orta::host::TheSpellState();
+    const orta::win::LRESULT result =
+        which == "options" ? RunOptionsDialog(state) : RunDictionaryDialog(state);
+
+#ifdef ORTA_DIALOGS_TERMINAL
+    if (front.IsStarted()) front.Stop();
+#endif
+    state.ResetSpellState();
+    LeaveResourceChain(cookie);
+    printf("%ld\n", static_cast<long>(result));
+    return result == orta::win::kDialogFailed ? 1 : 0;
+}
