@@ -32,6 +32,10 @@ int RunList(const Args &args);
 // [WORD...]: the engine's suggestions for each word, best first with their scores.
 int RunSuggest(const Args &args);
 
+// orta check [--settings FILE] [--lex FILE]... [--output FILE] FILE: the check-spelling dialog on a text
+// file in the terminal; the corrected text is written back when it changed.
+int RunCheck(const Args &args);
+
 }  // namespace orta::tool
 
 #endif

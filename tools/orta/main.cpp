@@ -31,6 +31,8 @@ constexpr Command kCommands[] = {
      "[--lex FILE]... [--depth N] [--max N] [--set|--clear OPTION]... [--format text|tsv] [WORD...]",
      "print the suggestions for each word (none: one a line from standard input) with their scores",
      orta::tool::RunSuggest},
+    {"check", "[--settings FILE] [--lex FILE]... [--output FILE] FILE",
+     "check a UTF-8 text file in the check-spelling dialog in this terminal", orta::tool::RunCheck},
 };
 
 void PrintUsage(FILE *to) {
