@@ -22,155 +22,24 @@
 #include "resources/resources.h"
 #include "support/log_file.h"
 #include "support/test_files.h"
+#include "support/tmux_pane.h"
 
 namespace {
 
+using orta_test::kPatience;
+using orta_test::Pane;
+using orta_test::Quote;
 using orta_test::ReadBytes;
+using orta_test::Screen;
 using orta_test::TempDir;
 
-constexpr auto kPatience = std::chrono::seconds(30);
-
-std::string Quote(const std::string &s) {
-    std::string q = "'";
-    for (const char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
+// Starts the demo with the template id; its report goes to report.
+void LaunchDemo(const Pane &pane, int id, const std::string &report, const std::string &folder,
+                int cols = 100, int rows = 32, const std::string &options = "") {
+    pane.Start(Quote(ORTA_DEMO_PATH) + " " + std::to_string(id) + " --out " + Quote(report) + " --dir " +
+                   Quote(folder) + options,
+               cols, rows);
 }
-
-// Runs a shell command and gives what it wrote to standard output.
-std::string Output(const std::string &command) {
-    std::string out;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
-// One UTF-8 character per column: the pane holds nothing wider than one column.
-std::vector<std::string> Columns(const std::string &line) {
-    std::vector<std::string> cells;
-    for (std::size_t i = 0; i < line.size();) {
-        const auto lead = static_cast<unsigned char>(line[i]);
-        const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        cells.push_back(line.substr(i, n));
-        i += n;
-    }
-    return cells;
-}
-
-// What the pane shows.
-struct Screen {
-    std::vector<std::vector<std::string>> rows;
-    std::string text;
-
-    // The text of row from column col on, `length` columns of it (one by default).
-    std::string At(int row, int col, int length = 1) const {
-        if (row < 0 || row >= static_cast<int>(rows.size())) return {};
-        const auto &cells = rows[static_cast<std::size_t>(row)];
-        std::string out;
-        for (int c = col; c < col + length && c < static_cast<int>(cells.size()); ++c)
-            out += cells[static_cast<std::size_t>(c)];
-        return out;
-    }
-    bool Has(const std::string &s) const { return text.find(s) != std::string::npos; }
-    // The row and column where s begins, or -1, -1.
-    std::pair<int, int> Find(const std::string &s) const {
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            const std::string line = At(static_cast<int>(r), 0, static_cast<int>(rows[r].size()));
-            const std::size_t at = line.find(s);
-            if (at != std::string::npos) {
-                return {static_cast<int>(r), static_cast<int>(Columns(line.substr(0, at)).size())};
-            }
-        }
-        return {-1, -1};
-    }
-};
-
-// A tmux server of its own with one pane of fixed size running the demo.
-class Pane {
-  public:
-    Pane() {
-        static std::atomic<int> counter{0};
-        socket_ = "orta-term-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    }
-    ~Pane() { Tmux("kill-server"); }
-    Pane(const Pane &) = delete;
-    Pane &operator=(const Pane &) = delete;
-
-    std::string Tmux(const std::string &args) const {
-        return Output("tmux -u -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
-    }
-
-    // Starts the demo with the template id in a pane of cols × rows; its report goes to report.
-    void Start(int id, const std::string &report, const std::string &folder, int cols = 100, int rows = 32,
-               const std::string &options = "") {
-        const std::string command = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=screen " + Quote(ORTA_DEMO_PATH) +
-                                    " " + std::to_string(id) + " --out " + Quote(report) + " --dir " +
-                                    Quote(folder) + options;
-        Tmux("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " " +
-             Quote(command));
-    }
-
-    Screen Capture() const {
-        Screen screen;
-        screen.text = Tmux("capture-pane -p");
-        std::istringstream in(screen.text);
-        for (std::string line; std::getline(in, line);)
-            screen.rows.push_back(Columns(line));
-        return screen;
-    }
-
-    // The terminal cursor: the front end puts it on the control with the focus.
-    std::pair<int, int> Cursor() const {
-        std::istringstream in(Tmux("display-message -p '#{cursor_y} #{cursor_x}'"));
-        std::pair<int, int> at{-1, -1};
-        in >> at.first >> at.second;
-        return at;
-    }
-
-    // Key names as tmux knows them (Tab, BTab, Enter, Escape, Space, Down, ...).
-    void Keys(const std::string &keys) const { Tmux("send-keys " + keys); }
-    void Type(const std::string &text) const { Tmux("send-keys -l " + Quote(text)); }
-    // A click of the left button at a cell, as the terminal reports it (press, then release).
-    void Click(std::pair<int, int> at) const {
-        char hex[64];
-        const int x = 33 + at.second;
-        const int y = 33 + at.first;
-        snprintf(hex, sizeof hex, "1b 5b 4d 20 %x %x 1b 5b 4d 23 %x %x", x, y, x, y);
-        Tmux(std::string("send-keys -H ") + hex);
-    }
-    void Resize(int cols, int rows) const {
-        Tmux("resize-window -x " + std::to_string(cols) + " -y " + std::to_string(rows));
-    }
-
-    // Polls the pane until it shows what the test waits for; false after a generous wait.
-    bool WaitFor(const std::function<bool(const Screen &)> &ready) const {
-        const auto end = std::chrono::steady_clock::now() + kPatience;
-        while (std::chrono::steady_clock::now() < end) {
-            if (ready(Capture())) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-    bool WaitForText(const std::string &s) const {
-        return WaitFor([&](const Screen &screen) { return screen.Has(s); });
-    }
-    bool WaitForCursor(std::pair<int, int> at) const {
-        const auto end = std::chrono::steady_clock::now() + kPatience;
-        while (std::chrono::steady_clock::now() < end) {
-            if (Cursor() == at) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-  private:
-    std::string socket_;
-};
 
 // Lines of a report, once the demo has written it (whole: it is renamed into place).
 std::vector<std::string> WaitForReport(const std::string &path) {
@@ -215,7 +84,7 @@ int Round(int value, int unit) {
 class TerminalTest : public ::testing::Test {
   protected:
     void StartDemo(int id, const std::string &waitFor) {
-        pane_.Start(id, report_, dir_.path());
+        LaunchDemo(pane_, id, report_, dir_.path());
         ASSERT_TRUE(pane_.WaitForText(waitFor)) << pane_.Capture().text;
     }
     std::vector<std::string> EndWithEscape() {
@@ -422,7 +291,7 @@ TEST_F(TerminalTest, EscapeCancelsAndReturnClicksTheDefaultButton) {
         SCOPED_TRACE(c.keys);
         TempDir dir;
         Pane pane;
-        pane.Start(orta::res::kOptionsDialog, dir.File("report.txt"), dir.path());
+        LaunchDemo(pane, orta::res::kOptionsDialog, dir.File("report.txt"), dir.path());
         ASSERT_TRUE(pane.WaitForText("Terminer")) << pane.Capture().text;
         pane.Keys(c.keys);
         const auto report = WaitForReport(dir.File("report.txt"));
@@ -433,7 +302,7 @@ TEST_F(TerminalTest, EscapeCancelsAndReturnClicksTheDefaultButton) {
 
 // A terminal smaller than the dialogs need says so, and the dialog appears once it is large enough.
 TEST_F(TerminalTest, SmallTerminalShowsAMessageUntilItGrows) {
-    pane_.Start(orta::res::kOptionsDialog, report_, dir_.path(), 80, 24);
+    LaunchDemo(pane_, orta::res::kOptionsDialog, report_, dir_.path(), 80, 24);
     ASSERT_TRUE(pane_.WaitForText("trop petit")) << pane_.Capture().text;
     EXPECT_TRUE(pane_.Capture().Has("100 colonnes et 32 lignes")) << pane_.Capture().text;
     EXPECT_FALSE(pane_.Capture().Has("Options")) << pane_.Capture().text;
@@ -514,7 +383,7 @@ TEST_F(TerminalTest, MouseClicksReachTheControls) {
 
     TempDir dir;
     Pane options;
-    options.Start(orta::res::kOptionsDialog, dir.File("report.txt"), dir.path());
+    LaunchDemo(options, orta::res::kOptionsDialog, dir.File("report.txt"), dir.path());
     ASSERT_TRUE(options.WaitForText("[ ] Source")) << options.Capture().text;
     options.Click(options.Capture().Find("Source"));
     ASSERT_TRUE(options.WaitForText("[x] Source")) << options.Capture().text;
@@ -527,7 +396,7 @@ TEST_F(TerminalTest, MouseClicksReachTheControls) {
 
 // While the program is busy under the wait cursor, the screen says so; the mark goes when it is done.
 TEST_F(TerminalTest, BusyCursorIsShownWhileItIsOn) {
-    pane_.Start(orta::res::kCheckDialog, report_, dir_.path(), 100, 32, " --busy 3000");
+    LaunchDemo(pane_, orta::res::kCheckDialog, report_, dir_.path(), 100, 32, " --busy 3000");
     ASSERT_TRUE(pane_.WaitForText("Suggérer")) << pane_.Capture().text;
     EXPECT_FALSE(pane_.Capture().Has("Patientez"));
     pane_.Click(pane_.Capture().Find("Suggérer"));

@@ -1,7 +1,7 @@
-// orta-dialogs: runs the options dialog or the dictionary editor on a settings file, as the plug-in
-// would, headless or in front of a person in the terminal.
+// orta-dialogs: runs the options dialog, the dictionary editor or the check of a whole cookbook on a
+// settings file, as the plug-in would, headless or in front of a person in the terminal.
 //
-//   orta-dialogs --settings ORTA.INI [--terminal] options|dictionary
+//   orta-dialogs --settings ORTA.INI [--terminal] options|dictionary|selections COOKBOOK
 
 #include <stdio.h>
 #include <string.h>
@@ -12,7 +12,9 @@
 #include "dialogs/options_dialog.h"
 #include "host/settings.h"
 #include "host/spell_state.h"
+#include "platform/hostdocs/cookbook.h"
 #include "platform/hostutils/kr_dialog.h"
+#include "plugin/spell_checker.h"
 #include "resources/resources.h"
 #ifdef ORTA_DIALOGS_TERMINAL
 #include "platform/terminal/terminal_front_end.h"
@@ -21,14 +23,15 @@
 namespace {
 
 int Usage() {
-    fprintf(stderr, "usage: orta-dialogs --settings FILE [--terminal] options|dictionary\n");
+    fprintf(stderr,
+            "usage: orta-dialogs --settings FILE [--terminal] options|dictionary|selections COOKBOOK\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    std::string settings, which;
+    std::string settings, which, cookbookPath;
     bool terminal = false;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--settings") == 0 && i + 1 < argc) {
@@ -37,6 +40,9 @@ int main(int argc, char **argv) {
             terminal = true;
         } else if (which.empty() && (strcmp(argv[i], "options") == 0 || strcmp(argv[i], "dictionary") == 0)) {
             which = argv[i];
+        } else if (which.empty() && strcmp(argv[i], "selections") == 0 && i + 1 < argc) {
+            which = argv[i];
+            cookbookPath = argv[++i];
         } else {
             return Usage();
         }
@@ -49,7 +55,10 @@ int main(int argc, char **argv) {
 
     orta::host::SetIniFile(settings.c_str());
     const int cookie = JoinResourceChain(&orta::res::LoadDialogTemplate);
-    // As the plug-in does before each dialog: every setting read, the session opened on them.
+    // As the plug-in's services do: the user dictionary file made when it is missing, then every
+    // setting read and the session opened on them.
+    CSpellChecker checker;
+    checker.Initialize();
     orta::host::LoadSettings();
 
 #ifdef ORTA_DIALOGS_TERMINAL
@@ -66,8 +75,22 @@ int main(int argc, char **argv) {
 #endif
 
     orta::host::SpellState &state = orta::host::TheSpellState();
-    const orta::win::LRESULT result =
-        which == "options" ? RunOptionsDialog(state) : RunDictionaryDialog(state);
+    orta::win::LRESULT result = 0;
+    if (which == "selections") {
+        // Every recipe of the cookbook, through the exported checker as the spell service runs it.
+        orta::host::Cookbook book;
+        if (book.Open(cookbookPath) != orta::host::CookbookResult::kOk) {
+#ifdef ORTA_DIALOGS_TERMINAL
+            if (front.IsStarted()) front.Stop();
+#endif
+            fprintf(stderr, "orta-dialogs: %s\n", book.error().c_str());
+            return 1;
+        }
+        const auto selection = book.Selection();
+        checker.ORTA_CheckSelectionsDlg(orta::win::kNoWindow, *selection);
+    } else {
+        result = which == "options" ? RunOptionsDialog(state) : RunDictionaryDialog(state);
+    }
 
 #ifdef ORTA_DIALOGS_TERMINAL
     if (front.IsStarted()) front.Stop();

@@ -1,0 +1,99 @@
+// The check dialogs in a real terminal, as people use them: `orta check` corrects two words of a text
+// file with the current word selected in the context pane at each problem, and the check of a whole
+// cookbook (orta-dialogs selections) corrects a title that is then in the cookbook file.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/dictionaries.h"
+#include "support/log_file.h"
+#include "support/test_files.h"
+#include "support/tmux_pane.h"
+
+namespace {
+
+using orta_test::Pane;
+using orta_test::Quote;
+using orta_test::ReadBytes;
+using orta_test::Screen;
+using orta_test::TempDir;
+using orta_test::WaitUntil;
+using orta_test::WriteBytes;
+
+class CheckTerminalTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!orta_test::HaveTmux()) GTEST_SKIP() << "no tmux";
+        if (orta_test::AmericanDictionary().empty())
+            GTEST_SKIP() << "no am.lex (set ORTA_DICTS to the built dictionaries)";
+        WriteBytes(ini_, "[ORTA]\nMainLexPath=" + orta_test::DictionaryFolder() +
+                             "\nMainLexFiles=am.lex\n[ORTA User]\nUserLexPath=" + dir_.path() +
+                             "\nUserLexFiles=user.tlx\n");
+    }
+    // Runs command in the pane; its exit status goes to a file once it ends.
+    void Start(const std::string &command) {
+        pane_.Start("sh -c " +
+                    Quote(command + " 2>" + Quote(dir_.File("err")) + "; echo $? >" + Quote(done_)));
+    }
+    std::string ExitStatus() {
+        WaitUntil([&] { return ReadBytes(done_).find('\n') != std::string::npos; });
+        return ReadBytes(done_);
+    }
+    // The word is the selection of the context pane (drawn in reverse video) in the text's line.
+    bool SelectedInPane(const std::string &word) const {
+        return pane_.CaptureWithAttributes().find("\x1b[7m" + word) != std::string::npos;
+    }
+    // Clicks the button whose label the pane shows.
+    void ClickOn(const std::string &label) const {
+        const auto at = pane_.Capture().Find(label);
+        ASSERT_GE(at.first, 0) << label << "\n" << pane_.Capture().text;
+        pane_.Click(at);
+    }
+
+    TempDir dir_;
+    std::string ini_ = dir_.File("ORTA.INI");
+    std::string done_ = dir_.File("done");
+    Pane pane_;
+};
+
+TEST_F(CheckTerminalTest, OrtaCheckCorrectsTwoWordsOfATextFile) {
+    const std::string text = dir_.File("recipe.txt");
+    WriteBytes(text, "Mix the ingrediants with the sugarr.\nBake for an hour \xF0\x9F\x8D\xB0.\n");
+    Start(Quote(ORTA_TOOL_PATH) + " check --settings " + Quote(ini_) + " " + Quote(text));
+    ASSERT_TRUE(pane_.WaitForText("[ingrediants")) << pane_.Capture().text << ReadBytes(dir_.File("err"));
+    EXPECT_TRUE(SelectedInPane("ingrediants"));
+    ASSERT_TRUE(pane_.WaitForText("[ingredients")) << pane_.Capture().text;
+    pane_.Keys("M-c");  // Alt and the mnemonic of "&Change"
+    ASSERT_TRUE(pane_.WaitForText("[sugarr")) << pane_.Capture().text;
+    EXPECT_TRUE(WaitUntil([&] { return SelectedInPane("sugarr"); }));
+    pane_.Keys("M-c");
+    ASSERT_TRUE(pane_.WaitForText("No errors found at this time")) << pane_.Capture().text;
+    pane_.Keys("Enter");
+    ASSERT_TRUE(pane_.WaitFor([](const Screen &s) { return !s.Has("No errors found"); }));
+    pane_.Keys("Escape");
+    EXPECT_EQ(ExitStatus(), "0\n") << ReadBytes(dir_.File("err"));
+    // The corrections, and the character code page 1252 cannot hold exactly as it was.
+    EXPECT_EQ(ReadBytes(text), "Mix the ingredients with the sugar.\nBake for an hour \xF0\x9F\x8D\xB0.\n");
+}
+
+TEST_F(CheckTerminalTest, CookbookTitleCorrectedInTheFile) {
+    const std::string cookbook = dir_.File("cookbook.json");
+    WriteBytes(cookbook, R"({"sections": [{"name": "Desserts", "recipes": [
+      {"title": "Chocolate cakke", "description": "A rich dessert.", "servings": 8}]}]})");
+    Start(Quote(ORTA_DIALOGS_PATH) + " --settings " + Quote(ini_) + " --terminal selections " +
+          Quote(cookbook));
+    ASSERT_TRUE(pane_.WaitForText("[cakke")) << pane_.Capture().text << ReadBytes(dir_.File("err"));
+    ASSERT_TRUE(pane_.WaitForText("Titre")) << pane_.Capture().text;
+    EXPECT_TRUE(pane_.Capture().Has("Chocolate cakke"));
+    ClickOn("Remplacer ");
+    ASSERT_TRUE(pane_.WaitForText("rification termin")) << pane_.Capture().text;
+    pane_.Keys("Escape");
+    EXPECT_EQ(ExitStatus(), "0\n") << ReadBytes(dir_.File("err"));
+    const std::string file = ReadBytes(cookbook);
+    EXPECT_NE(file.find("\"Chocolate cake\""), std::string::npos) << file;
+    EXPECT_NE(file.find("\"servings\": 8"), std::string::npos)
+        << file;  // what the check does not know is kept
+}
+
+}  // namespace
