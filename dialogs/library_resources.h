@@ -3,7 +3,12 @@
 #ifndef ORTA_DIALOGS_LIBRARY_RESOURCES_H
 #define ORTA_DIALOGS_LIBRARY_RESOURCES_H
 
-// Joins the library's resources to the chain once per process; later calls do nothing.
+// What the library does when it is loaded: joins the chain (once; a second call gives the same
+// cookie) and returns the cookie that LeaveLibraryResources takes when it is unloaded.
+int JoinLibraryResources();
+void LeaveLibraryResources(int cookie);
+
+// Joins the chain unless the library is in it already (for dialogs used without the plug-in's start).
 void EnsureLibraryResources();
 
 #endif

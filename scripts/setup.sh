@@ -9,6 +9,9 @@ packages=(
   clang clang-format
   # Cookbook files are JSON; the terminal front end draws with ncursesw and is tested under tmux.
   nlohmann-json3-dev libncurses-dev tmux
+  # Editors and desktop programs reach the engine through the ispell pipe mode and the Enchant provider;
+  # their tests run the real clients.
+  libenchant-2-dev enchant-2 emacs-nox
   # Word lists for the main dictionaries (dicts/build.sh); iconv (libc-bin) converts the older ones.
   wamerican wbritish wfrench wcatalan wdanish wdutch wngerman witalian wnorwegian wbrazilian wportuguese
   wspanish wswedish

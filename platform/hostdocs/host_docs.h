@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/hostutils/services.h"
 #include "platform/text/cp1252.h"
 
 namespace orta::host {
@@ -282,7 +283,8 @@ class KRSelectionEntry : public RTCCounted {
     std::vector<RTCRef<RTCObject>> items_;
 };
 
-class KRSelection : public RTCCounted {
+// A selection is a host object that services attach to while they work on it.
+class KRSelection : public RTCCounted, public ::KRObject {
   public:
     int32_t GetEntryCount() const { return static_cast<int32_t>(entries_.size()); }
     // The entry at index, or none outside the selection.

@@ -2,6 +2,7 @@
 
 #include "platform/hostutils/services.h"
 
+#include <algorithm>
 #include <cstring>
 
 const char vSpell[] = "Spell";
@@ -38,3 +39,53 @@ void HostServiceRegistry::Clear() {
     entries_.clear();
     refuse_ = 0;
 }
+
+AFXObserver::~AFXObserver() = default;
+void AFXObserver::Notify(void *) {}
+int AFXObserver::Query(void *) {
+    return 0;
+}
+
+KRObject::~KRObject() = default;
+
+void KRObject::Attach(AFXObserver *observer) {
+    if (observer != nullptr) observers_.push_back(observer);
+}
+
+void KRObject::Detach(AFXObserver *observer) {
+    const auto it = std::find(observers_.begin(), observers_.end(), observer);
+    if (it != observers_.end()) observers_.erase(it);
+}
+
+KRService::~KRService() {
+    if (subject_ != nullptr) subject_->Detach(this);
+}
+
+void KRService::Notify(void *reference) {
+    AFXObserver::Notify(reference);
+}
+
+int KRService::Query(void *reference) {
+    return AFXObserver::Query(reference);
+}
+
+void KRService::SetSubject(KRObject *subject) {
+    if (subject_ != nullptr) subject_->Detach(this);
+    subject_ = subject;
+    if (subject_ != nullptr) subject_->Attach(this);
+}
+
+int32_t KRService::Execute(int32_t, void *argument) {
+    return Run(argument);
+}
+
+int32_t KRService::ExecuteAlt(int32_t, void *argument) {
+    return Run(argument);
+}
+
+void KRService::Bind(orta::win::HWND window, KRObject *subject) {
+    window_ = window;
+    SetSubject(subject);
+}
+
+KRClassFactory::~KRClassFactory() = default;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/window.h"
+
 // Service names.
 extern const char vSpell[];
 extern const char vEditDictionary[];
@@ -49,6 +51,56 @@ class HostServiceRegistry : public ServiceRegistry {
   private:
     std::vector<Entry> entries_;
     int refuse_ = 0;
+};
+
+// Something that can be told about a change of what it observes. The default does nothing and
+// answers nothing.
+class AFXObserver {
+  public:
+    virtual ~AFXObserver();
+    virtual void Notify(void *reference);
+    virtual int Query(void *reference);
+};
+
+// A host object that observers attach to (a selection of recipes, say).
+class KRObject {
+  public:
+    virtual ~KRObject();
+    virtual void Attach(AFXObserver *observer);
+    virtual void Detach(AFXObserver *observer);
+    const std::vector<AFXObserver *> &Observers() const { return observers_; }
+
+  private:
+    std::vector<AFXObserver *> observers_;
+};
+
+// A service of a plug-in: bound to a window and to the host object it works on (its subject), then
+// run. It is attached to its subject from Bind until it is destroyed or given another subject.
+class KRService : public AFXObserver {
+  public:
+    ~KRService() override;
+    void Notify(void *reference) override;
+    int Query(void *reference) override;
+    virtual KRObject *GetSubject() const { return subject_; }
+    // Detaches from the subject held, then attaches to subject (none: no subject).
+    virtual void SetSubject(KRObject *subject);
+    virtual orta::win::HWND GetWindow() const { return window_; }
+    // Both run the service with argument; value is not used.
+    virtual int32_t Execute(int32_t value, void *argument);
+    virtual int32_t ExecuteAlt(int32_t value, void *argument);
+    virtual int32_t Run(void *argument) = 0;
+    virtual void Bind(orta::win::HWND window, KRObject *subject);
+
+  private:
+    orta::win::HWND window_ = orta::win::kNoWindow;
+    KRObject *subject_ = nullptr;
+};
+
+// What a plug-in hands the host to make its services: a new service for tag and name, or none.
+class KRClassFactory {
+  public:
+    virtual ~KRClassFactory();
+    virtual KRService *CreateService(std::uint32_t tag, std::string name) = 0;
 };
 
 #endif

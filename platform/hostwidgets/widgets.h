@@ -152,7 +152,8 @@ class AFXComboBox : public orta::win::ComboBox {
 };
 
 // The list part of a host combo box, in the host's colours. Each setter keeps the colour and puts it
-// on the attached window for the front end.
+// on the attached window for the front end. The plug-in library defines and exports these members
+// (plugin/combo_list_box.cpp); a program that uses them links the plug-in.
 class AFXComboListBox : public orta::win::ListBox {
   public:
     AFXComboListBox();

@@ -230,23 +230,6 @@ TEST_F(HostWidgetsTest, BackgroundAndContextHelpLayers) {
     EXPECT_EQ(KRContextHelpForDlg::Requests(), shown);
 }
 
-TEST(AFXComboListBoxColors, SettersReachTheWindow) {
-    ResetWindowSystem();
-    const HWND frame = CreateWindow(WindowClass::kDialog, WS_VISIBLE, "", {0, 0, 100, 100}, kNoWindow, 0);
-    AFXComboListBox list;
-    list.SetSelectionColor(RGB(1, 2, 3));  // kept until a window comes
-    ASSERT_TRUE(CreateChildControl(list, WS_VISIBLE, {0, 0, 50, 50}, frame, 3));
-    EXPECT_EQ(GetProp(list.GetSafeHwnd(), kSelectionColorProp), RGB(1, 2, 3));
-    list.SetBackgroundColor(RGB(9, 9, 9));
-    list.SetTextColor(RGB(8, 8, 8));
-    list.SetSelectedTextColor(RGB(7, 7, 7));
-    EXPECT_EQ(GetProp(list.GetSafeHwnd(), kBackgroundColorProp), RGB(9, 9, 9));
-    EXPECT_EQ(GetProp(list.GetSafeHwnd(), kTextColorProp), RGB(8, 8, 8));
-    EXPECT_EQ(GetProp(list.GetSafeHwnd(), kSelectedTextColorProp), RGB(7, 7, 7));
-    EXPECT_FALSE(CreateChildControl(list, WS_VISIBLE, {}, 9999, 4));  // no such parent
-    ResetWindowSystem();
-}
-
 TEST(ServiceRegistry, RegistersAndRefuses) {
     HostServiceRegistry &registry = HostServiceRegistry::Instance();
     registry.Clear();
