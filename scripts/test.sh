@@ -25,5 +25,8 @@ for flavour in normal asan; do
     status=1
   fi
 done
-[ $status -eq 0 ] && echo "=== all tests passed in both builds" || echo "=== FAILURES above"
+# Every reader of outside bytes under libFuzzer for a bounded time (clang, sanitizers on).
+echo "=== fuzz targets"
+"$top/scripts/fuzz.sh" || status=1
+[ $status -eq 0 ] && echo "=== all tests passed in both builds, fuzz targets clean" || echo "=== FAILURES above"
 exit $status

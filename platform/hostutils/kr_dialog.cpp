@@ -16,9 +16,11 @@ struct ChainLink {
     TemplateSource source;
 };
 
+// Never destroyed: modules leave the chain from their own unload, which can come after this library's
+// static objects are gone at exit.
 std::vector<ChainLink> &Chain() {
-    static std::vector<ChainLink> chain;
-    return chain;
+    static auto *chain = new std::vector<ChainLink>;
+    return *chain;
 }
 
 KRContextHelpForDlg::Viewer &CurrentViewer() {

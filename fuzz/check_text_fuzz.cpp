@@ -1,0 +1,139 @@
+// Fuzz target for checking: arbitrary text checked word by word under arbitrary options against a
+// small main dictionary and a temporary lexicon whose words and actions come from the input, with the
+// changes a check dialog makes on the way (replace with the other word or a fuzzed text, delete the
+// word, skip). Every result must be a known flag set or code, the block must stay within its capacity
+// and every word and other word handed back must be terminated inside its buffer.
+#include <fuzzer/FuzzedDataProvider.h>
+#include <string.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/orta.h"
+#include "fuzz/fuzz_files.h"
+#include "lexicon/compressed_writer.h"
+
+namespace {
+
+using orta_fuzz::Require;
+
+constexpr int kMaxSteps = 512;
+constexpr uint32_t kAllOptionBits = 0x1FFFF;
+constexpr uint16_t kActions[] = {AutoChange,        AutoChangePreserveCase,
+                                 ConditionalChange, ConditionalChangePreserveCase,
+                                 IgnoreAction,      ExcludeAction};
+
+// A main dictionary of everyday words, made once per process by the project's own writer.
+const std::string &MainDictionary() {
+    static const std::string path = [] {
+        const std::vector<std::string> words = {
+            "a",     "an",    "and",   "the",   "of",    "to",   "in",     "is",    "it",   "with",
+            "salt",  "sugar", "flour", "egg",   "eggs",  "milk", "butter", "bake",  "mix",  "stir",
+            "rock",  "roll",  "well",  "known", "self",  "made", "cannot", "can",   "not",  "don't",
+            "Paris", "USA",   "NASA",  "ice",   "cream", "cake", "cakes",  "lemon", "tart", "pie",
+        };
+        std::string image, error;
+        orta::CLexWriteStats stats;
+        Require(orta::BuildCLex(words, {}, &image, &stats, &error));
+        const std::string file = orta_fuzz::ScratchDir() + "/main.clx";
+        Require(orta::WriteCLexFile(file, image, &error));
+        return file;
+    }();
+    return path;
+}
+
+bool KnownCheckResult(int16_t r) {
+    if (r >= 0) return (static_cast<uint16_t>(r) & ~0xFFu) == 0;
+    return r == ORTA_ERR_BAD_SESSION || r == ORTA_ERR_BAD_BLOCK || r == ORTA_ERR_BUFFER_TOO_SMALL;
+}
+
+bool Terminated(const char *buffer, size_t size) {
+    return memchr(buffer, '\0', size) != nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    const uint32_t options = in.ConsumeIntegral<uint32_t>() & kAllOptionBits;
+    const int16_t wordSize = in.ConsumeIntegralInRange<int16_t>(1, 80);
+    const int16_t otherSize = in.ConsumeIntegralInRange<int16_t>(1, 80);
+    struct Entry {
+        std::string word, other;
+        uint16_t action;
+    };
+    std::vector<Entry> entries(in.ConsumeIntegralInRange(0, 8));
+    for (Entry &e : entries) {
+        e.word = in.ConsumeRandomLengthString(70);
+        e.other = in.ConsumeRandomLengthString(70);
+        e.action = kActions[in.ConsumeIntegralInRange<size_t>(0, 5)];
+    }
+    std::vector<uint8_t> moves = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange(0, kMaxSteps));
+    std::string replacement = in.ConsumeRandomLengthString(80);
+    const std::string text = in.ConsumeRemainingBytesAsString();
+
+    const int16_t sid = ORTA_OpenSession();
+    Require(sid >= 0);
+    Require(ORTA_SetOption(sid, kAllOptionBits, 0) >= 0);
+    Require(ORTA_SetOption(sid, options, 1) >= 0);
+    const int16_t temp = ORTA_CreateLex(sid, nullptr, 0x7878);
+    Require(temp >= 0);
+    for (const Entry &e : entries) {
+        const int16_t r = ORTA_AddToLex(sid, temp, e.word.c_str(), e.action, e.other.c_str());
+        Require(r >= 0 || r == ORTA_ERR_NO_MEMORY || r == ORTA_ERR_UNKNOWN_ACTION);
+    }
+    Require(ORTA_OpenLex(sid, MainDictionary().c_str(), 0) >= 0);
+
+    // The caller's buffer with room to grow, exactly sized so that a write past it is reported.
+    const uint32_t length = static_cast<uint32_t>(text.size());
+    const uint32_t capacity = length + 256;
+    std::unique_ptr<char[]> buffer(new char[capacity + 1]);
+    memcpy(buffer.get(), text.data(), length);
+    buffer[length] = '\0';
+    const int16_t blk = ORTA_OpenBlock(sid, buffer.get(), length, capacity, 0);
+    Require(blk >= 0 || blk == ORTA_ERR_NO_MEMORY);
+    if (blk >= 0) {
+        std::unique_ptr<char[]> word(new char[static_cast<size_t>(wordSize)]);
+        std::unique_ptr<char[]> other(new char[static_cast<size_t>(otherSize)]);
+        for (size_t step = 0; step <= moves.size(); ++step) {
+            const int16_t r = ORTA_CheckBlock(sid, blk, word.get(), wordSize, other.get(), otherSize);
+            Require(KnownCheckResult(r));
+            if (r < 0 || r == ORTA_RESULT_END_OF_BLOCK) break;
+            Require(Terminated(word.get(), static_cast<size_t>(wordSize)));
+            Require(Terminated(other.get(), static_cast<size_t>(otherSize)));
+            const uint8_t move = step < moves.size() ? moves[step] : 0;
+            int16_t changed = 0;
+            switch (move % 4) {
+                case 0:
+                    changed = ORTA_NextBlockWord(sid, blk);
+                    break;
+                case 1:
+                    changed = ORTA_ReplaceBlockWord(sid, blk, other.get());
+                    break;
+                case 2:
+                    changed = ORTA_ReplaceBlockWord(sid, blk, replacement.c_str());
+                    break;
+                case 3: {
+                    char deleted[128];
+                    const int32_t at = ORTA_DelBlockWord(sid, blk, deleted, sizeof deleted);
+                    changed = at >= 0 ? 0 : static_cast<int16_t>(at);
+                    if (at >= 0) Require(Terminated(deleted, sizeof deleted));
+                    break;
+                }
+            }
+            Require(changed >= 0 || changed == ORTA_ERR_BUFFER_TOO_SMALL || changed == ORTA_ERR_NOT_FOUND ||
+                    changed == ORTA_ERR_FAILED);
+            // A replacement that did not fit leaves the word; skip it so that the walk moves on.
+            if (changed < 0) ORTA_NextBlockWord(sid, blk);
+            uint32_t len = 0, cap = 0, cursor = 0, words = 0;
+            Require(ORTA_GetBlockInfo(sid, blk, &len, &cap, &cursor, &words) == 0);
+            Require(len <= cap && cursor <= len && cap == capacity);
+        }
+        Require(ORTA_CloseBlock(sid, blk) == 0);
+    }
+    Require(ORTA_CloseSession(sid) == 0);
+    return 0;
+}
