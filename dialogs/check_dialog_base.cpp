@@ -111,6 +111,8 @@ void KRCheckDialogBase::ShowContextOrShorten(bool fillText) {
     if (info_ != nullptr && info_->showContext != 0) {
         context_.Enable(true);
         context_.Show(true);
+        // The pane mirrors the whole text: no limit of its own may make a correction fail.
+        context_.LimitText(0);
         if (fillText) context_.SetText(ORTAU_GetText(State()));
         info_->editCtrl = context_.GetSafeHwnd();
         return;

@@ -271,6 +271,19 @@ TEST_F(CheckSpellingDialogTest, ReturnIgnoresOnceEvenInTheReplacementField) {
     EXPECT_EQ(Messages(), std::vector<std::string>{"No errors found at this time"});
 }
 
+TEST_F(CheckSpellingDialogTest, ContextPaneTakesCorrectionsInALongText) {
+    std::string text;
+    while (text.size() < 40000) text += "Whisk the eggs with the sugar. ";
+    text += "Add the butterr.";
+    driver_.Then([&] {
+        EXPECT_EQ(driver_.Text(Ids::kProblemWordId), "butterr");
+        driver_.Click(Ids::kChangeId);
+    });
+    driver_.Then([&] { EXPECT_EQ(Messages(), std::vector<std::string>{"No errors found at this time"}); });
+    const std::string corrected = Run(text);
+    EXPECT_EQ(corrected.substr(corrected.size() - 15), "Add the butter.");
+}
+
 TEST_F(CheckSpellingDialogTest, IgnoreAllPassesLaterOccurrences) {
     driver_.Then([&] { driver_.Click(Ids::kIgnoreAllId); });
     driver_.Then([&] { EXPECT_EQ(driver_.Text(Ids::kProblemWordId), "butterr"); });
