@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "engine/alloc.h"
 #include "engine/engine_int.h"
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
@@ -117,6 +118,7 @@ bool MoveToNextWord(BlockRecord &b, const ScannedWord *known) {
 
 }  // namespace orta
 
+using orta::AllocationFails;
 using orta::BlockRecord;
 using orta::CheckBlock;
 using orta::CheckSession;
@@ -133,7 +135,7 @@ int16_t ORTA_OpenBlock(int16_t sid, char *text, uint32_t length, uint32_t capaci
     while (slot < ORTA_MAX_BLOCKS && session->blocks[slot])
         ++slot;
     if (slot == ORTA_MAX_BLOCKS) return Fail(ORTA_ERR_TOO_MANY_BLOCKS, "ORTA_OpenBlock: too many blocks");
-    BlockRecord *block = new (std::nothrow) BlockRecord();
+    BlockRecord *block = AllocationFails() ? nullptr : new (std::nothrow) BlockRecord();
     if (!block) return Fail(ORTA_ERR_NO_MEMORY, "ORTA_OpenBlock: out of memory");
     // A missing buffer holds no bytes at all, so it is too small for any text, or, in place, for any
     // edit.
@@ -147,7 +149,7 @@ int16_t ORTA_OpenBlock(int16_t sid, char *text, uint32_t length, uint32_t capaci
         return Fail(ORTA_ERR_NO_MEMORY, "BlockOpen: out of memory");
     }
     if (copy) {
-        block->text = new (std::nothrow) char[capacity > 0 ? capacity : 1];
+        block->text = AllocationFails() ? nullptr : new (std::nothrow) char[capacity > 0 ? capacity : 1];
         if (!block->text) {
             delete block;
             return Fail(ORTA_ERR_NO_MEMORY, "BlockOpen: out of memory");

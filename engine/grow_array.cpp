@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "engine/alloc.h"
 #include "engine/orta.h"
 
 extern "C" {
@@ -16,7 +17,7 @@ int16_t GrowArray_MakeRoom(GrowArray *array, uint32_t n) {
     const uint64_t bytes = elements * array->elementSize;
     void *block = nullptr;
     if (elements <= UINT32_MAX && bytes / array->elementSize == elements && bytes <= SIZE_MAX / 2)
-        block = malloc(bytes > 0 ? static_cast<size_t>(bytes) : 1);
+        block = orta::EngineAlloc(bytes > 0 ? static_cast<size_t>(bytes) : 1);
     if (!block) {
         DebugLog("out of memory");
         return ORTA_ERR_NO_MEMORY;

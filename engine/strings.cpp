@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "engine/alloc.h"
 #include "engine/orta_chars.h"
 
 extern "C" {
@@ -49,7 +50,7 @@ size_t StrLength(const char *s) {
 
 char *StrDuplicate(const char *s) {
     size_t n = strlen(s) + 1;
-    char *copy = static_cast<char *>(malloc(n));
+    char *copy = static_cast<char *>(orta::EngineAlloc(n));
     if (copy) memcpy(copy, s, n);
     return copy;
 }

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "engine/alloc.h"
 #include "engine/check_int.h"
 #include "engine/engine_int.h"
 #include "engine/orta.h"
@@ -160,7 +161,7 @@ bool WrittenBefore(const CandidateList &list, int i) {
 }
 
 void *DefaultAlloc(size_t bytes) {
-    return malloc(bytes);
+    return EngineAlloc(bytes);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "engine/alloc.h"
 #include "engine/engine_int.h"
 #include "engine/orta_chars.h"
 
@@ -354,7 +355,7 @@ int16_t IndexSegment(const CLex *lex, CLexIndexRecord *entry) {
     }
     const uint32_t count = (words + kCLexCheckpointEvery - 1) / kCLexCheckpointEvery;
     CLexCheckpoint *checkpoints =
-        static_cast<CLexCheckpoint *>(malloc(size_t{count} * sizeof(CLexCheckpoint)));
+        static_cast<CLexCheckpoint *>(EngineAlloc(size_t{count} * sizeof(CLexCheckpoint)));
     if (!checkpoints) return ORTA_ERR_NO_MEMORY;
     Decoder d(lex, *entry);
     for (uint32_t n = 0; d.Next(); ++n) {
@@ -550,7 +551,7 @@ int16_t loadSeg(CLex *lex, uint32_t i) {
         while (entry.size > lex->remaining && lex->loadedCount > 0)
             UnloadOldest(lex);
 
-    uint8_t *data = static_cast<uint8_t *>(malloc(entry.size));
+    uint8_t *data = static_cast<uint8_t *>(EngineAlloc(entry.size));
     if (!data) return Fail(ORTA_ERR_NO_MEMORY, "loadSeg: out of memory");
     ReadFile file;
     if (!file.Open(lex->path)) {

@@ -3,9 +3,11 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <vector>
 
+#include "engine/alloc.h"
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
 #include "lexicon/text_lexicon.h"
@@ -106,7 +108,7 @@ bool StorableInFile(const char *word, const char *otherWord) {
 bool MakeTLexEntry(const char *word, uint8_t action, const char *otherWord, TLexEntry *e) {
     const size_t otherLength = otherWord ? strnlen(otherWord, kOtherWordMax) : 0;
     e->word = StrDuplicate(word);
-    e->data = static_cast<char *>(malloc(otherLength + 2));
+    e->data = static_cast<char *>(EngineAlloc(otherLength + 2));
     if (!e->word || !e->data) {
         FreeEntry(*e);
         DebugLog("out of memory");
@@ -146,6 +148,8 @@ int16_t TLex_Create(TLex *lex, const char *path, int16_t language) {
 }
 
 void TLex_Close(TLex *lex) {
+    if (lex->pin >= 0) close(lex->pin);
+    lex->pin = -1;
     if (lex->entries.data) FreeAllEntries(lex);
     lex->count = 0;
     GrowArray_Release(&lex->entries);

@@ -39,6 +39,11 @@ struct TLex {
     char path[kLexPathSize] = {};  // empty for a temporary lexicon
     int16_t plain = 0;             // 1: a plain word list without a sentinel line
     kernel::FileIdentity file;     // the file as this lexicon last read or wrote it
+    // A descriptor open on that very file, or -1. While it is open the system can't give the file's
+    // inode number to another file, so a file at the path with this inode is that version, not a newer
+    // one that got the freed number (which, with the same length in the same second, would pass for
+    // unchanged and let the next write drop another writer's words). Closed by TLex_Close.
+    int pin = -1;
 };
 
 // ---- Memory ----------------------------------------------------------------------------------------

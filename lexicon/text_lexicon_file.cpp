@@ -3,11 +3,13 @@
 // byte of a file is outside input: any line length, any byte value and any shape of file is read
 // without overrunning anything (see text_lexicon_format.md).
 
+#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -108,6 +110,32 @@ int16_t LanguageFromSentinel(const char *line) {
     return static_cast<int16_t>(number);
 }
 
+namespace {
+
+// Makes known the version this lexicon knows, held open by fd (which it takes over), when fd is open on
+// that very file; otherwise the lexicon knows no version and the next change reads the file again.
+void PinVersion(TLex *lex, int fd, const kernel::FileIdentity &known) {
+    if (lex->pin >= 0) close(lex->pin);
+    lex->pin = -1;
+    struct stat st;
+    if (fd >= 0 && known.exists && fstat(fd, &st) == 0 && st.st_dev == known.device &&
+        st.st_ino == known.inode) {
+        lex->pin = fd;
+        lex->file = known;
+        return;
+    }
+    if (fd >= 0) close(fd);
+    lex->file = kernel::FileIdentity();
+    lex->timeStamp = INT64_MIN;
+}
+
+// The file at path opened for pinning (without blocking on whatever may be there), or -1.
+int OpenForPin(const char *path) {
+    return open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
+}  // namespace
+
 std::string TempLexPath(const char *path, int64_t now) {
     char name[16];
     snprintf(name, sizeof name, "X%05hd", static_cast<short>(static_cast<uint16_t>(now & 0xFFFF)));
@@ -143,7 +171,9 @@ int16_t TLex_Open(TLex *lex, const char *path) {
     StrCopy(lex->path, path, sizeof lex->path);
     if (GrowArray_Create(&lex->entries, sizeof(TLexEntry), kLexInitialEntries, kLexEntryGrowth) < 0)
         return ORTA_ERR_NO_MEMORY;
-    return readLexFile(&file, lex);
+    const int16_t result = readLexFile(&file, lex);
+    if (result == 0) PinVersion(lex, OpenForPin(path), lex->file);
+    return result;
 }
 
 int16_t readLexFile(kernel::ReadFile *file, TLex *lex) {
@@ -234,12 +264,15 @@ int16_t writeLexFile(TLex *lex) {
         return ORTA_ERR_FILE_WRITE;
     }
     chmod(temp.temp_path().c_str(), st.st_mode & 07777);  // the new file keeps the old one's rights
+    // Opened before the rename, so that it is this file and no later one that the lexicon keeps.
+    const int pin = OpenForPin(temp.temp_path().c_str());
     if (!temp.CommitTo(target)) {
         DebugLog("can't rename %s to %s", temp.temp_path().c_str(), lex->path);
+        if (pin >= 0) close(pin);
         temp.Discard();
         return ORTA_ERR_FILE_WRITE;
     }
-    lex->file = kernel::IdentifyFile(lex->path);
+    PinVersion(lex, pin, kernel::IdentifyFile(lex->path));
     return 0;
 }
 
@@ -276,9 +309,14 @@ int16_t syncLexFile(TLex *lex) {
     }
     const kernel::FileIdentity read = file.Identity();
     const int16_t result = readLexFile(&file, lex);
-    if (result < 0) return result;
+    if (result < 0) {
+        // Memory is empty now: whatever the file becomes, the next change must read it again.
+        lex->file = kernel::FileIdentity();
+        lex->timeStamp = INT64_MIN;
+        return result;
+    }
     lex->timeStamp = modified;
-    lex->file = read;
+    PinVersion(lex, OpenForPin(lex->path), read);
     return 0;
 }
 
