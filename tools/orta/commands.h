@@ -36,6 +36,10 @@ int RunSuggest(const Args &args);
 // file in the terminal; the corrected text is written back when it changed.
 int RunCheck(const Args &args);
 
+// orta pipe [-d DICTIONARY] [-p FILE] [--encoding=NAME] (also orta -a ...): the line protocol editors
+// speak to an interactive spell checker, on standard input and output.
+int RunPipe(const Args &args);
+
 }  // namespace orta::tool
 
 #endif

@@ -33,6 +33,8 @@ constexpr Command kCommands[] = {
      orta::tool::RunSuggest},
     {"check", "[--settings FILE] [--lex FILE]... [--output FILE] FILE",
      "check a UTF-8 text file in the check-spelling dialog in this terminal", orta::tool::RunCheck},
+    {"pipe", "[-d DICTIONARY] [-p FILE] [--encoding=NAME]",
+     "answer editors line by line as an interactive spell checker does (also: orta -a)", orta::tool::RunPipe},
 };
 
 void PrintUsage(FILE *to) {
@@ -66,6 +68,10 @@ int main(int argc, char **argv) {
         PrintUsage(stdout);
         return orta::tool::kExitOk;
     }
+    // Editors start an interactive spell checker as `PROGRAM -a OPTIONS` and ask its version with -v or
+    // -vv: both reach the pipe command with every argument.
+    if (name == "-a" || name == "-v" || name == "-vv")
+        return orta::tool::RunPipe(Args(argv + 1, argv + argc));
     for (const Command &c : kCommands) {
         if (c.name == name) return c.run(Args(argv + 2, argv + argc));
     }

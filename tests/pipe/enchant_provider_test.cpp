@@ -1,0 +1,110 @@
+// The Enchant provider through Enchant's own tools. This Enchant loads providers only from its module
+// directory (ENCHANT_MODULE_DIR); the test runs the tools in a private mount namespace where a folder
+// holding just the build's module is mounted over that directory, so nothing is installed and no other
+// process sees it. Enchant's configuration directory (ENCHANT_CONFIG_DIR, where it reads
+// enchant.ordering and keeps personal word lists) is a temporary folder; ORTA's personal dictionaries go
+// to its orta/ subfolder.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "support/dictionaries.h"
+#include "support/log_file.h"
+#include "support/tool_run.h"
+
+namespace {
+
+using orta_test::ReadBytes;
+using orta_test::ShellQuote;
+using orta_test::TempDir;
+using orta_test::WriteBytes;
+
+class EnchantProvider : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (orta_test::AmericanDictionary().empty()) GTEST_SKIP() << "no am.lex";
+        if (system("command -v enchant-2 >/dev/null 2>&1 && command -v enchant-lsmod-2 >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "no enchant-2 (scripts/setup.sh)";
+        mkdir(dir_.File("modules").c_str(), 0755);
+        mkdir(dir_.File("config").c_str(), 0755);
+        ASSERT_EQ(symlink(ORTA_ENCHANT_MODULE, dir_.File("modules/enchant_orta.so").c_str()), 0);
+        WriteBytes(dir_.File("config/enchant.ordering"), "*:orta\n");
+        // A namespace of our own: as root, or else as a user namespace's root.
+        for (const char *unshare : {"unshare --mount", "unshare --user --map-root-user --mount"}) {
+            if (Run(unshare, "true") == 0) {
+                unshare_ = unshare;
+                break;
+            }
+        }
+        if (unshare_.empty()) GTEST_SKIP() << "no private mount namespace here";
+    }
+
+    // Runs a command in the namespace; its output goes to out.txt and err.txt.
+    int Run(const std::string &unshare, const std::string &command) {
+#ifdef ORTA_SANITIZER_PRELOAD
+        const std::string preload = "LD_PRELOAD=" + ShellQuote(ORTA_SANITIZER_PRELOAD) + " ";
+#else
+        const std::string preload;
+#endif
+        const std::string inner = "mount --bind " + ShellQuote(dir_.File("modules")) + " " +
+                                  ShellQuote(ENCHANT_MODULE_DIR) + " && " + preload + command;
+        const std::string full = "ENCHANT_CONFIG_DIR=" + ShellQuote(dir_.File("config")) +
+                                 " ORTA_DICTS=" + ShellQuote(orta_test::DictionaryFolder()) + " " + unshare +
+                                 " sh -c " + ShellQuote(inner) + " >" + ShellQuote(dir_.File("out.txt")) +
+                                 " 2>" + ShellQuote(dir_.File("err.txt"));
+        const int raw = system(full.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    std::string Out() {
+        return ReadBytes(dir_.File("out.txt"));
+    }
+
+    TempDir dir_;
+    std::string unshare_;
+};
+
+// The provider is listed, offers a dictionary for each built main dictionary under its tag, and is the
+// one Enchant chooses for a bare language.
+TEST_F(EnchantProvider, ListsTheProviderAndItsDictionaries) {
+    ASSERT_EQ(Run(unshare_, "enchant-lsmod-2"), 0) << ReadBytes(dir_.File("err.txt"));
+    EXPECT_EQ(Out(), "orta (ORTA Provider)\n");
+    ASSERT_EQ(Run(unshare_, "enchant-lsmod-2 -list-dicts"), 0);
+    EXPECT_NE(Out().find("en_US (orta)\n"), std::string::npos) << Out();
+    if (orta_test::Exists(orta_test::DictionaryFolder() + "/fr.lex")) {
+        EXPECT_NE(Out().find("fr_FR (orta)\n"), std::string::npos) << Out();
+    }
+    EXPECT_EQ(Out().find("xx"), std::string::npos);
+    ASSERT_EQ(Run(unshare_, "enchant-lsmod-2 -lang en"), 0);
+    EXPECT_EQ(Out(), "en (orta)\n");
+}
+
+// A text checked through the provider: the misspellings with ORTA's suggestions, words added to the
+// personal list (and so to ORTA's personal dictionary, where a later process finds them) and a word
+// with a letter code page 1252 lacks, which is reported and not crashed on.
+TEST_F(EnchantProvider, ChecksSuggestsAndAddsWords) {
+    WriteBytes(dir_.File("text.txt"),
+               "The cook recieve a reciepe\n\xC5\x81\xC3\xB3"
+               "d\xC5\xBA zorbix\n");
+    ASSERT_EQ(Run(unshare_, "enchant-2 -d en_US -l " + ShellQuote(dir_.File("text.txt"))), 0)
+        << ReadBytes(dir_.File("err.txt"));
+    EXPECT_EQ(Out(),
+              "recieve\nreciepe\n\xC5\x81\xC3\xB3"
+              "d\xC5\xBA\nzorbix\n");
+
+    WriteBytes(dir_.File("pipe.txt"), "recieve\n*zorbix\nzorbix\n");
+    ASSERT_EQ(Run(unshare_, "enchant-2 -d en_US -a <" + ShellQuote(dir_.File("pipe.txt"))), 0);
+    EXPECT_NE(Out().find("& recieve 16 0: receive, relieve, recede"), std::string::npos) << Out();
+    EXPECT_EQ(ReadBytes(dir_.File("config/orta/en_US.tlx")), "#LID 24941\r\nzorbix\ti\r\n");
+
+    // Enchant's own word list is removed: the word is still known, from ORTA's personal dictionary.
+    unlink(dir_.File("config/en_US.dic").c_str());
+    WriteBytes(dir_.File("text.txt"), "zorbix recieve\n");
+    ASSERT_EQ(Run(unshare_, "enchant-2 -d en_US -l " + ShellQuote(dir_.File("text.txt"))), 0);
+    EXPECT_EQ(Out(), "recieve\n");
+}
+
+}  // namespace

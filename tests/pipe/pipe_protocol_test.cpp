@@ -1,0 +1,293 @@
+// `orta pipe` as editors drive it: the version line, one answer per word and an empty line per input
+// line, the commands, offsets in characters of the line as sent (multi-byte characters, characters code
+// page 1252 lacks, bytes of broken UTF-8, 8-bit encodings), the personal dictionary on disk while the
+// process runs, and bad command lines and bad input.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <memory>
+
+#include <string>
+#include <vector>
+
+#include "pipe/pipe_process.h"
+#include "support/dictionaries.h"
+#include "support/log_file.h"
+#include "support/tool_run.h"
+
+namespace {
+
+using orta_test::PipeProcess;
+using orta_test::ReadBytes;
+using orta_test::RunTool;
+using orta_test::TempDir;
+using orta_test::ToolRun;
+using orta_test::WriteBytes;
+
+constexpr char kVersionLine[] = "@(#) International Ispell Version 3.1.20 (but really ORTA 0.1)";
+
+std::string DictsEnv() {
+    return "ORTA_DICTS=" + orta_test::DictionaryFolder();
+}
+
+// The answer lines with their suggestions cut off after the first two, which is what the tests pin
+// down (the rest of the list belongs to the suggestion tests).
+std::vector<std::string> Short(const std::vector<std::string> &answer) {
+    std::vector<std::string> out;
+    for (std::string line : answer) {
+        if (line.starts_with("& ")) {
+            const size_t colon = line.find(": ");
+            size_t cut = line.find(", ", colon);
+            if (cut != std::string::npos) cut = line.find(", ", cut + 2);
+            if (cut != std::string::npos) line = line.substr(0, cut) + ", ...";
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+class PipeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (orta_test::AmericanDictionary().empty())
+            GTEST_SKIP() << "no am.lex: scripts/test.sh builds the dictionaries first";
+    }
+    // Starts `orta ARGS` and reads its version line.
+    std::unique_ptr<PipeProcess> Start(const std::vector<std::string> &args) {
+        auto p = std::make_unique<PipeProcess>(args, std::vector<std::string>{DictsEnv()});
+        EXPECT_EQ(p->ReadLine(), kVersionLine);
+        return p;
+    }
+    std::vector<std::string> Ask(PipeProcess *p, const std::string &line) {
+        p->Send(line + "\n");
+        return Short(p->ReadAnswer());
+    }
+    TempDir dir_;
+};
+
+// Every word gets its line in order, correct ones `*`, misspelled ones `&` with their count, offset
+// and suggestions; `orta -a` is the same program; the options editors pass for other checkers are
+// taken. A line with no words is answered with the empty line alone.
+TEST_F(PipeTest, AnswersEachWordOfEachLine) {
+    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
+             {"pipe"}, {"-a"}, {"-a", "-m", "-B", "-d", "en_US", "-T", "tex", "--encoding=utf-8"}}) {
+        SCOPED_TRACE(args.back());
+        auto p = Start(args);
+        EXPECT_EQ(Ask(p.get(), "The cook recieve a reciepe"),
+                  (std::vector<std::string>{"*", "*", "& recieve 16 9: receive, relieve, ...", "*",
+                                            "& reciepe 16 19: recede, recipe, ..."}));
+        EXPECT_EQ(Ask(p.get(), ""), std::vector<std::string>{});
+        EXPECT_EQ(Ask(p.get(), "  ...  42 "), std::vector<std::string>{"*"});
+        EXPECT_EQ(p->Finish(), 0);
+    }
+}
+
+// Offsets are characters of the line as sent, counting a leading `^`. A character code page 1252
+// lacks is one character, and a word holding one is answered as one word with `#`, whatever the
+// engine would make of its pieces; a sign the code page lacks (an emoji, an arrow) only separates
+// words; a byte of broken UTF-8 is one character that separates.
+TEST_F(PipeTest, OffsetsCountCharactersOfTheLineAsSent) {
+    struct Case {
+        const char *line;
+        std::vector<std::string> answer;
+    } cases[] = {
+        {"^recieve", {"& recieve 16 1: receive, relieve, ..."}},
+        {"caf\xC3\xA9 recieve", {"*", "& recieve 16 5: receive, relieve, ..."}},
+        {"^\xC5\x81\xC3\xB3"
+         "d\xC5\xBA recieve",
+         {"# \xC5\x81\xC3\xB3"
+          "d\xC5\xBA 1",
+          "& recieve 16 6: receive, relieve, ..."}},
+        {"good\xF0\x9F\x98\x80recieve", {"*", "& recieve 16 5: receive, relieve, ..."}},
+        {"good \xE2\x86\x92 recieve", {"*", "& recieve 16 7: receive, relieve, ..."}},
+        {"\xCE\xB1\xCE\xB2\xCE\xB3 good", {"# \xCE\xB1\xCE\xB2\xCE\xB3 0", "*"}},
+        // e and a combining acute accent: one word of two letters and the mark.
+        {"cafe\xCC\x81 recieve", {"# cafe\xCC\x81 0", "& recieve 16 6: receive, relieve, ..."}},
+        {"good\xFF\xFE recieve", {"*", "& recieve 16 7: receive, relieve, ..."}},
+        {"\xE2\x80\x9Cgood\xE2\x80\x9D recieve", {"*", "& recieve 16 7: receive, relieve, ..."}},
+    };
+    auto p = Start({"pipe"});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Ask(p.get(), c.line), c.answer);
+    }
+}
+
+// In an 8-bit encoding every byte is a character; Latin-1 is not code page 1252 between 0x80 and 0x9F.
+TEST_F(PipeTest, EightBitEncodings) {
+    auto latin1 = Start({"-a", "--encoding", "iso-8859-1"});
+    EXPECT_EQ(Ask(latin1.get(), "^caf\xE9 souffle"),
+              (std::vector<std::string>{"*", "& souffle 16 6: souffl\xE9, souffl\xE9s, ..."}));
+    // 0x9C is a control character in Latin-1 (the letter oe in code page 1252): it only separates.
+    EXPECT_EQ(Ask(latin1.get(),
+                  "\x9C"
+                  "cook"),
+              std::vector<std::string>{"*"});
+    auto cp1252 = Start({"-a", "-i", "cp1252"});
+    EXPECT_EQ(Ask(cp1252.get(), "caf\xE9 recieve"),
+              (std::vector<std::string>{"*", "& recieve 16 5: receive, relieve, ..."}));
+}
+
+// The commands: `*` adds to the personal dictionary, on disk at once (the process is killed after
+// it, without `#` or the end of input); `&` adds the small-letter form; `@` accepts for this run
+// only; `!` and `%` turn terse mode on and off; `^` makes the rest text even when it looks like a
+// command; `#`, `~`, `+`, `-` and `$$` lines give no answer.
+TEST_F(PipeTest, CommandsAndThePersonalDictionary) {
+    const std::string personal = dir_.File("personal.tlx");
+    {
+        auto p = Start({"-a", "-p", personal});
+        p->Send("*zorbix\n&Quuxle\n@blorf\n#\n~tex\n+\n-\n$$cr\n");
+        EXPECT_EQ(Ask(p.get(), "zorbix quuxle Quuxle blorf flarn"),
+                  (std::vector<std::string>{"*", "*", "*", "*", "& flarn 16 27: flan, fan, ..."}));
+        p->Send("!\n");
+        EXPECT_EQ(Ask(p.get(), "zorbix wrold good"),
+                  (std::vector<std::string>{"& wrold 16 7: world, Rod, ..."}));
+        p->Send("%\n");
+        EXPECT_EQ(Ask(p.get(), "^*wrold"), (std::vector<std::string>{"& wrold 16 2: world, Rod, ..."}));
+        EXPECT_EQ(ReadBytes(personal), "#LID 24941\r\nquuxle\ti\r\nzorbix\ti\r\n");
+        p->Kill();
+    }
+    // The next run reads the personal dictionary; the session's word is gone; the file is unchanged.
+    auto p = Start({"-a", "-p", personal});
+    const std::vector<std::string> answer = Ask(p.get(), "zorbix blorf");
+    ASSERT_EQ(answer.size(), 2u);
+    EXPECT_EQ(answer[0], "*");
+    EXPECT_TRUE(answer[1].starts_with("& blorf ")) << answer[1];
+    EXPECT_EQ(p->Finish(), 0);
+    EXPECT_EQ(ReadBytes(personal), "#LID 24941\r\nquuxle\ti\r\nzorbix\ti\r\n");
+}
+
+// Dictionaries by tag, by language, by ispell-style name, by code and by file.
+TEST_F(PipeTest, ChoosesTheMainDictionary) {
+    struct Case {
+        std::string dictionary, line, answer;
+    } cases[] = {
+        {"en_GB", "colour", "*"},       {"british", "colour", "*"},
+        {"en-GB.UTF-8", "colour", "*"}, {"en", "colour", "& colour"},
+        {"am", "colour", "& colour"},   {orta_test::DictionaryFolder() + "/br.lex", "colour", "*"},
+        {"fr_FR", "fromage", "*"},      {"francais", "cook", "& cook"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dictionary);
+        if (!orta_test::Exists(orta_test::DictionaryFolder() + "/br.lex") ||
+            !orta_test::Exists(orta_test::DictionaryFolder() + "/fr.lex"))
+            GTEST_SKIP() << "no br.lex or fr.lex";
+        auto p = Start({"-a", "-d", c.dictionary});
+        const std::vector<std::string> answer = Ask(p.get(), c.line);
+        ASSERT_EQ(answer.size(), 1u);
+        EXPECT_TRUE(answer[0].starts_with(c.answer)) << answer[0];
+    }
+}
+
+// Words that cannot be kept in a code page 1252 dictionary, and personal dictionaries that cannot be
+// written: the word is accepted for the run, the reason goes to stderr, and the answers go on.
+TEST_F(PipeTest, AdditionsThatCannotBeStored) {
+    const std::string blocked = dir_.File("folder");
+    mkdir(blocked.c_str(), 0700);
+    struct Case {
+        std::vector<std::string> args;
+        const char *add, *check;
+        std::vector<std::string> answer;
+    } cases[] = {
+        {{"-a", "-p", dir_.File("p.tlx")},
+         "*\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA recieve",
+         {"*", "& recieve 16 5: receive, relieve, ..."}},
+        {{"-a", "-p", blocked}, "*zorbix", "zorbix", {"*"}},
+        {{"-a"}, "*zorbix", "zorbix", {"*"}},
+        {{"-a"},
+         "@\xCE\xB1\xCE\xB2\xCE\xB3",
+         "\xCE\xB1\xCE\xB2\xCE\xB3 \xCE\xB1\xCE\xB2",
+         {"*", "# \xCE\xB1\xCE\xB2 4"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.add);
+        auto p = Start(c.args);
+        p->Send(std::string(c.add) + "\n");
+        EXPECT_EQ(Ask(p.get(), c.check), c.answer);
+        EXPECT_EQ(p->Finish(), 0);
+    }
+    EXPECT_FALSE(orta_test::Exists(dir_.File("p.tlx")));
+    EXPECT_EQ(orta_test::Names(blocked), std::vector<std::string>{});
+}
+
+// Whatever a line holds (NUL bytes, a line end of CR LF, a word far longer than any the engine takes,
+// a long line, bytes that are no UTF-8), it gets its answer and its empty line, and the next line is
+// answered as usual.
+TEST_F(PipeTest, AnyLineGetsItsAnswer) {
+    const std::string lines[] = {
+        std::string("good\0recieve\0", 14),
+        "good recieve\r",
+        std::string(5000, 'x'),
+        [] {
+            std::string s;
+            for (int i = 0; i < 20000; ++i)
+                s += "cook ";
+            return s;
+        }(),
+        "\xC3\xC3\x80\xED\xA0\x80\xF4\x90\x80\x80\xC0\xAF",
+        "\x81\x8D\x8F\x90\x9D",
+    };
+    auto p = Start({"-a"});
+    for (const std::string &line : lines) {
+        p->Send(line + "\n");
+        const std::vector<std::string> answer = p->ReadAnswer();
+        EXPECT_TRUE(answer.empty() || answer.back() != "<eof>");
+        for (const std::string &a : answer)
+            EXPECT_TRUE(a == "*" || a[0] == '&' || a[0] == '#') << a;
+    }
+    EXPECT_EQ(Ask(p.get(), "good recieve"),
+              (std::vector<std::string>{"*", "& recieve 16 5: receive, relieve, ..."}));
+    EXPECT_EQ(p->Finish(), 0);
+}
+
+// The version, asked as editors ask it, and command lines that are wrong.
+TEST(PipeCommandLine, VersionAndBadArguments) {
+    TempDir dir;
+    for (const std::vector<std::string> &args :
+         std::vector<std::vector<std::string>>{{"-v"}, {"-vv"}, {"pipe", "-v"}}) {
+        const ToolRun run = RunTool(dir, args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, std::string(kVersionLine) + "\n");
+    }
+    struct Case {
+        std::vector<std::string> args;
+        const char *error;
+    } cases[] = {
+        {{"pipe", "-d", "xx_YY"}, "cannot open the dictionary xx_YY"},
+        {{"-a", "-d"}, "-d needs a DICTIONARY"},
+        {{"-a", "--encoding=ebcdic"}, "unknown encoding 'ebcdic'"},
+        {{"-a", "-q"}, "unknown argument '-q'"},
+        {{"-a", "-p"}, "-p needs a FILE"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.error);
+        const ToolRun run =
+            RunTool(dir, c.args, "ORTA_DICTS=" + orta_test::ShellQuote(orta_test::DictionaryFolder()) + " ");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    }
+}
+
+// A client that goes away: the tool ends with an error instead of dying of the signal.
+TEST_F(PipeTest, ClosedOutputEndsTheRun) {
+    const std::string input = dir_.File("in.txt");
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "good recieve\n";
+    WriteBytes(input, text);
+    const std::string command =
+        orta_test::ShellQuote(ORTA_TOOL_PATH) + " -a <" + orta_test::ShellQuote(input) + " 2>" +
+        orta_test::ShellQuote(dir_.File("err.txt")) + " | head -c 10 >/dev/null; exit ${PIPESTATUS[0]}";
+    const int raw = system(("bash -c " + orta_test::ShellQuote(DictsEnv() + " " + command)).c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_NE(ReadBytes(dir_.File("err.txt")).find("cannot write the answer"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,566 @@
+// orta pipe (also `orta -a`): the line protocol that editors speak to an interactive spell checker. It
+// prints a version line, then answers every line it reads: one line for each word (`*` correct, `&`
+// misspelled with suggestions, `#` misspelled without any) and an empty line after them. Lines that
+// begin with a command character change the state instead: `*word` adds to the personal dictionary
+// (written at once), `&word` adds its small-letter form, `@word` accepts it for this run, `#` saves,
+// `!` and `%` turn terse mode on and off, `^` checks the rest of the line as text; `~`, `+`, `-` and
+// `$$` lines are taken and ignored.
+//
+// Offsets are characters of the line as the client sent it, counting a leading `^`, because that is
+// what clients add to their own character positions. Converting the line to code page 1252 gives one
+// byte per character (a placeholder for each character the code page lacks), so a byte offset in the
+// engine's text is that character offset. A word holding characters the code page lacks cannot be in
+// any of ORTA's dictionaries: it is answered `#` (misspelled, nothing to offer) as one word, with its
+// offset, unless it was accepted for this run.
+#include <locale.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <wctype.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "enchant/language_tags.h"
+#include "engine/orta.h"
+#include "engine/orta_chars.h"
+#include "platform/text/cp1252.h"
+#include "tools/orta/commands.h"
+#include "tools/orta/dict_folder.h"
+#include "tools/orta/engine_session.h"
+#include "tools/orta/tool_io.h"
+
+namespace orta::tool {
+namespace {
+
+constexpr char kPipeUsage[] =
+    "usage: orta pipe [-d DICTIONARY] [-p FILE] [--encoding=utf-8|iso-8859-1|cp1252] [--dicts DIR]\n"
+    "       orta -a [the same options]\n"
+    "       orta -v | -vv | pipe -v\n"
+    "\n"
+    "Answers lines of text on standard input the way editors expect of an interactive spell checker:\n"
+    "after a version line, one line per word of each input line (* correct, & word count offset:\n"
+    "suggestions, # word offset) and an empty line. Lines beginning with * & @ # ! % ^ are commands.\n"
+    "-d names the main dictionary: a language tag (en_US, en_GB, fr_FR, ...), a language (en), an\n"
+    "ispell-style name (american, british, francais), a code (am) or a file; default en_US. A name is\n"
+    "looked for in the dictionary folder (--dicts, else $ORTA_DICTS, else the build's dicts folder).\n"
+    "-p names the personal dictionary, an ORTA user dictionary; it is created on the first word added\n"
+    "and written at every addition. Without -p, added words are kept for this run only.\n"
+    "The encoding of standard input and output (-i and --encoding) is UTF-8 unless told otherwise.\n"
+    "Options that editors pass for other checkers (-m -B -C -S -P -t -n -H -x, -T/-W/-w VALUE) are\n"
+    "accepted and ignored.\n"
+    "Exit status: 0 at the end of input, 1 output could not be written, 2 a usage or dictionary error.\n";
+
+// The version line clients look for (they read the first number in it as the protocol version).
+constexpr char kVersionLine[] = "@(#) International Ispell Version 3.1.20 (but really ORTA 0.1)\n";
+
+constexpr int kMaxSuggestions = 16;
+constexpr uint32_t kSuggestDepth = 50;
+constexpr int16_t kWordBufferSize = 1024;  // the word as read, cut only far past the engine's 63
+
+enum class Encoding { kUtf8, kLatin1, kCp1252 };
+
+struct PipeOptions {
+    std::string dictionary = "en_US";
+    std::string personal;
+    std::string dicts;
+    Encoding encoding = Encoding::kUtf8;
+    bool version = false;
+};
+
+int Usage(const std::string &message) {
+    PrintError("pipe: " + message);
+    fputs(kPipeUsage, stderr);
+    return kExitUsage;
+}
+
+bool ParseEncoding(std::string name, Encoding *out) {
+    for (char &c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "utf-8" || name == "utf8") {
+        *out = Encoding::kUtf8;
+    } else if (name == "iso-8859-1" || name == "iso8859-1" || name == "latin1" || name == "latin-1") {
+        *out = Encoding::kLatin1;
+    } else if (name == "cp1252" || name == "windows-1252") {
+        *out = Encoding::kCp1252;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Parses the command line; returns -1 when it is good, else the exit status.
+int Parse(const Args &args, PipeOptions *o) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        // "-d NAME" or "-dNAME"; false when the value is missing.
+        auto value = [&](std::string_view flag, std::string *out) {
+            if (a.size() > flag.size()) {
+                *out = std::string(a.substr(flag.size()));
+                return true;
+            }
+            if (i + 1 >= args.size()) return false;
+            *out = std::string(args[++i]);
+            return true;
+        };
+        std::string v;
+        if (a == "-h" || a == "--help") {
+            fputs(kPipeUsage, stdout);
+            return kExitOk;
+        } else if (a == "-v" || a == "-vv") {
+            o->version = true;
+        } else if (a == "-a" || a == "-m" || a == "-B" || a == "-C" || a == "-S" || a == "-P" || a == "-t" ||
+                   a == "-n" || a == "-H" || a == "-x") {
+            // The pipe mode itself, and formatting and affix options of other checkers.
+        } else if (a.starts_with("-T") || a.starts_with("-W") || a.starts_with("-w")) {
+            if (!value(a.substr(0, 2), &v)) return Usage(std::string(a) + " needs a value");
+        } else if (a.starts_with("-d")) {
+            if (!value("-d", &o->dictionary) || o->dictionary.empty()) return Usage("-d needs a DICTIONARY");
+        } else if (a.starts_with("-p")) {
+            if (!value("-p", &o->personal) || o->personal.empty()) return Usage("-p needs a FILE");
+        } else if (a.starts_with("--dicts")) {
+            if (a.starts_with("--dicts=")) {
+                o->dicts = std::string(a.substr(8));
+            } else if (a != "--dicts" || !value("--dicts", &o->dicts)) {
+                return Usage("--dicts needs a DIR");
+            }
+        } else if (a.starts_with("--encoding") || a.starts_with("-i")) {
+            if (a.starts_with("--encoding=")) {
+                v = std::string(a.substr(11));
+            } else if (a.starts_with("-i") ? !value("-i", &v)
+                                           : (a != "--encoding" || !value("--encoding", &v))) {
+                return Usage("--encoding needs a name");
+            }
+            if (!ParseEncoding(v, &o->encoding))
+                return Usage("unknown encoding '" + v + "' (utf-8, iso-8859-1 or cp1252)");
+        } else {
+            return Usage("unknown argument '" + std::string(a) + "'");
+        }
+    }
+    return -1;
+}
+
+bool IsFile(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whether a character the code page lacks (given as the UTF-8 bytes kept aside for its placeholder)
+// belongs inside a word: a letter, or a combining mark that sits on one.
+class ForeignLetters {
+  public:
+    ForeignLetters() : locale_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0))) {}
+    ~ForeignLetters() {
+        if (locale_) freelocale(locale_);
+    }
+    ForeignLetters(const ForeignLetters &) = delete;
+    ForeignLetters &operator=(const ForeignLetters &) = delete;
+
+    bool IsLetter(const std::string &utf8) const {
+        const uint32_t c = Decode(utf8);
+        if (c == 0) return false;  // a byte of invalid UTF-8
+        if ((c >= 0x300 && c <= 0x36F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+            (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F))
+            return true;
+        // Without a Unicode character table every such character counts as a letter: a word is then
+        // answered as one piece rather than cut where the code page fails it.
+        if (!locale_) return true;
+        return iswalpha_l(static_cast<wint_t>(c), locale_) != 0;
+    }
+
+  private:
+    // The code point of one well-formed sequence of two to four bytes, else 0.
+    static uint32_t Decode(const std::string &s) {
+        const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+        if (s.size() == 2 && (b(0) & 0xE0) == 0xC0) return (b(0) & 0x1Fu) << 6 | (b(1) & 0x3Fu);
+        if (s.size() == 3 && (b(0) & 0xF0) == 0xE0)
+            return (b(0) & 0x0Fu) << 12 | (b(1) & 0x3Fu) << 6 | (b(2) & 0x3Fu);
+        if (s.size() == 4 && (b(0) & 0xF8) == 0xF0)
+            return (b(0) & 0x07u) << 18 | (b(1) & 0x3Fu) << 12 | (b(2) & 0x3Fu) << 6 | (b(3) & 0x3Fu);
+        return 0;
+    }
+    locale_t locale_;
+};
+
+// One line (or the rest of one) as the engine reads it: a code page 1252 byte per character, where
+// each character's bytes begin in the client's line, and which placeholders stand for letters.
+struct LineText {
+    std::string bytes;
+    std::vector<size_t> starts;       // starts[i]: where character i begins in the client's bytes; one more
+    std::vector<bool> foreignLetter;  // a placeholder for a letter the code page lacks
+};
+
+LineText Convert(std::string_view line, Encoding encoding, const ForeignLetters &letters) {
+    LineText t;
+    if (encoding == Encoding::kUtf8) {
+        text::Cp1252Text c = text::FromUtf8(line);
+        t.bytes = std::move(c.bytes);
+        size_t at = 0, aside = 0;
+        for (unsigned char b : t.bytes) {
+            t.starts.push_back(at);
+            if (b == text::kPlaceholder && aside < c.aside.size()) {
+                t.foreignLetter.push_back(letters.IsLetter(c.aside[aside]));
+                at += c.aside[aside++].size();
+            } else {
+                t.foreignLetter.push_back(false);
+                at += text::Cp1252ToUtf8(std::string(1, static_cast<char>(b))).size();
+            }
+        }
+        t.starts.push_back(at);
+        return t;
+    }
+    for (size_t i = 0; i < line.size(); ++i) {
+        auto b = static_cast<unsigned char>(line[i]);
+        // Latin-1's bytes 0x80-0x9F are control characters, which code page 1252 uses for letters and
+        // signs: they become placeholders rather than change meaning.
+        if (encoding == Encoding::kLatin1 && b >= 0x80 && b < 0xA0) b = text::kPlaceholder;
+        t.bytes.push_back(static_cast<char>(b));
+        t.starts.push_back(i);
+        t.foreignLetter.push_back(false);
+    }
+    t.starts.push_back(line.size());
+    return t;
+}
+
+// A code page 1252 word in the client's encoding; false when the encoding cannot hold it.
+bool ToClient(const std::string &cp1252, Encoding encoding, std::string *out) {
+    if (encoding == Encoding::kUtf8) {
+        *out = text::Cp1252ToUtf8(cp1252);
+    } else {
+        if (encoding == Encoding::kLatin1) {
+            for (unsigned char b : cp1252) {
+                if (b >= 0x80 && b < 0xA0) return false;
+            }
+        }
+        *out = cp1252;
+    }
+    return true;
+}
+
+// A word the client sent, in code page 1252; false when the code page cannot hold it.
+bool FromClient(std::string_view word, Encoding encoding, std::string *out) {
+    if (encoding == Encoding::kUtf8) return text::Utf8ToCp1252Exact(word, out);
+    std::string w;
+    for (unsigned char b : word) {
+        const bool undefined = encoding == Encoding::kLatin1
+                                   ? (b >= 0x80 && b < 0xA0)
+                                   : (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D);
+        if (undefined || b == 0) return false;
+        w.push_back(static_cast<char>(b));
+    }
+    *out = w;
+    return true;
+}
+
+class Pipe {
+  public:
+    Pipe(const PipeOptions &o, int16_t sid) : o_(o), sid_(sid) {}
+
+    // Opens the main dictionary, the temporary lexicon and the personal dictionary (when it exists).
+    int Open() {
+        const std::string folder = DictionaryFolder(o_.dicts);
+        const char *code = lang::CodeForName(o_.dictionary);
+        std::string path = ResolveDictionary(o_.dictionary, folder);
+        if (!IsFile(path) && code) path = ResolveDictionary(code, folder);
+        const int16_t main = ORTA_OpenLex(sid_, path.c_str(), 0);
+        if (main < 0) {
+            PrintError("pipe: cannot open the dictionary " + path + ": " + ResultCodeText(main));
+            return kExitUsage;
+        }
+        ORTA_GetLexInfo(sid_, main, nullptr, nullptr, &language_);
+        // The session checks words in the dictionary's own language.
+        ORTA_SetOption(sid_, LanguageOption, language_);
+        session_ = ORTA_CreateLex(sid_, nullptr, language_);
+        if (session_ < 0) {
+            PrintError("pipe: cannot make the list of accepted words: " + ResultCodeText(session_));
+            return kExitUsage;
+        }
+        if (!o_.personal.empty() && IsFile(o_.personal)) {
+            personal_ = ORTA_OpenLex(sid_, o_.personal.c_str(), 0);
+            if (personal_ < 0) {
+                PrintError("pipe: cannot open the personal dictionary " + o_.personal + ": " +
+                           ResultCodeText(personal_));
+                return kExitUsage;
+            }
+        }
+        return 0;
+    }
+
+    // Answers one line; false when standard output failed.
+    bool Line(std::string_view line) {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const char command = line.empty() ? '\0' : line[0];
+        switch (command) {
+            case '*':
+            case '&':
+                AddPersonal(Trim(line.substr(1)), command == '&');
+                return true;
+            case '@':
+                Accept(Trim(line.substr(1)));
+                return true;
+            case '#':  // every addition is already on disk
+            case '~':  // formatter and character set choices of other checkers
+            case '+':
+            case '-':
+                return true;
+            case '!':
+                terse_ = true;
+                return true;
+            case '%':
+                terse_ = false;
+                return true;
+            case '$':
+                if (line.starts_with("$$")) return true;
+                break;
+            case '^':
+                return Check(line.substr(1), 1);
+            default:
+                break;
+        }
+        return Check(line, 0);
+    }
+
+  private:
+    struct Answer {
+        size_t offset;
+        std::string text;  // the answer line without its line end
+    };
+
+    static std::string_view Trim(std::string_view s) {
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+            s.remove_prefix(1);
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+            s.remove_suffix(1);
+        return s;
+    }
+
+    void Accept(std::string_view word) {
+        if (word.empty()) return;
+        std::string w;
+        if (!FromClient(word, o_.encoding, &w)) {
+            foreignAccepted_.insert(std::string(word));
+            return;
+        }
+        const int16_t r = ORTA_AddToLex(sid_, session_, w.c_str(), IgnoreAction, nullptr);
+        if (r < 0) PrintError("pipe: cannot accept '" + std::string(word) + "': " + ResultCodeText(r));
+    }
+
+    void AddPersonal(std::string_view word, bool small) {
+        if (word.empty()) return;
+        std::string w;
+        if (!FromClient(word, o_.encoding, &w)) {
+            PrintError("pipe: '" + std::string(word) +
+                       "' holds characters that code page 1252 cannot: accepted for this run only");
+            foreignAccepted_.insert(std::string(word));
+            return;
+        }
+        if (small) {
+            for (char &c : w)
+                c = static_cast<char>(ToSmallLetter(static_cast<uint8_t>(c)));
+        }
+        if (o_.personal.empty()) {
+            PrintError("pipe: no personal dictionary (-p FILE): '" + std::string(word) +
+                       "' is accepted for this run only");
+            ORTA_AddToLex(sid_, session_, w.c_str(), IgnoreAction, nullptr);
+            return;
+        }
+        if (personal_ < 0) {
+            // The personal dictionary did not exist at the start: it is made with the first word. (One
+            // that disappears while open is not made again: the lexicon refuses the change, and the
+            // word is kept for this run below.)
+            personal_ = ORTA_CreateLex(sid_, o_.personal.c_str(), language_);
+            if (personal_ < 0) {
+                PrintError("pipe: cannot create the personal dictionary " + o_.personal + ": " +
+                           ResultCodeText(personal_));
+                ORTA_AddToLex(sid_, session_, w.c_str(), IgnoreAction, nullptr);
+                return;
+            }
+        }
+        const int16_t r = ORTA_AddToLex(sid_, personal_, w.c_str(), IgnoreAction, nullptr);
+        if (r < 0) {
+            PrintError("pipe: cannot add '" + std::string(word) + "' to " + o_.personal + ": " +
+                       ResultCodeText(r) + "; accepted for this run only");
+            ORTA_AddToLex(sid_, session_, w.c_str(), IgnoreAction, nullptr);
+        }
+    }
+
+    // The answer for a word the engine reported at character `at`, `length` characters long.
+    std::string Misspelled(const LineText &t, std::string_view line, const char *word, size_t at,
+                           size_t length, size_t shift) {
+        const size_t end = std::min(at + length, t.bytes.size());
+        const std::string original(line.substr(t.starts[at], t.starts[end] - t.starts[at]));
+        std::vector<char> buffer(static_cast<size_t>(kMaxSuggestions) * ORTA_WORD_SIZE + 1);
+        uint16_t scores[kMaxSuggestions];
+        const int16_t r = ORTA_Suggest(sid_, word, kSuggestDepth, buffer.data(),
+                                       static_cast<int32_t>(buffer.size()), scores, kMaxSuggestions);
+        std::vector<std::string> suggestions;
+        if (r < 0) {
+            PrintError("pipe: suggestions for '" + original + "': " + ResultCodeText(r));
+        } else {
+            for (const char *p = buffer.data(); *p; p += strlen(p) + 1) {
+                std::string s;
+                if (ToClient(p, o_.encoding, &s)) suggestions.push_back(s);
+            }
+        }
+        const std::string offset = std::to_string(at + shift);
+        if (suggestions.empty()) return "# " + original + " " + offset;
+        std::string answer = "& " + original + " " + std::to_string(suggestions.size()) + " " + offset + ":";
+        for (size_t i = 0; i < suggestions.size(); ++i)
+            answer += (i ? ", " : " ") + suggestions[i];
+        return answer;
+    }
+
+    // Checks line (what follows the command character, if any, which shift counts) and answers it.
+    bool Check(std::string_view line, size_t shift) {
+        const LineText t = Convert(line, o_.encoding, letters_);
+        const size_t n = t.bytes.size();
+        std::vector<Answer> answers;
+        if (n > 0 && n < kMaxInputBytes)
+            CheckText(t, line, shift, &answers);
+        else if (n >= kMaxInputBytes)
+            PrintError("pipe: a line of more than 64 MiB is not checked");
+        std::stable_sort(answers.begin(), answers.end(),
+                         [](const Answer &a, const Answer &b) { return a.offset < b.offset; });
+        std::string out;
+        for (const Answer &a : answers)
+            out += a.text + "\n";
+        out += "\n";
+        return fwrite(out.data(), 1, out.size(), stdout) == out.size() && fflush(stdout) == 0;
+    }
+
+    void CheckText(const LineText &t, std::string_view line, size_t shift, std::vector<Answer> *answers) {
+        const size_t n = t.bytes.size();
+        // Pass 1: where every word is, so that correct words get their `*` and words next to a letter the
+        // code page lacks are told apart. Pass 2: what the engine reports.
+        std::vector<int> wordAt(n, -1);
+        std::vector<std::pair<size_t, size_t>> words;
+        std::string bytes = t.bytes;
+        bytes.push_back('\0');
+        int16_t blk =
+            ORTA_OpenBlock(sid_, bytes.data(), static_cast<uint32_t>(n), static_cast<uint32_t>(n + 1), 1);
+        if (blk < 0) {
+            PrintError("pipe: cannot open a block on the line: " + ResultCodeText(blk));
+            return;
+        }
+        char word[kWordBufferSize], other[ORTA_WORD_SIZE];
+        while (ORTA_GetBlockWord(sid_, blk, word, sizeof word) >= 0) {
+            uint32_t cursor = 0;
+            ORTA_GetBlockInfo(sid_, blk, nullptr, nullptr, &cursor, nullptr);
+            const size_t end = std::min(n, cursor + strlen(word));
+            for (size_t i = cursor; i < end; ++i)
+                wordAt[i] = static_cast<int>(words.size());
+            words.emplace_back(cursor, end);
+            if (ORTA_NextBlockWord(sid_, blk) != 0) break;
+        }
+        ORTA_CloseBlock(sid_, blk);
+
+        // Runs of word bytes and foreign letters: a run that holds a foreign letter is one foreign word.
+        std::vector<bool> foreign(n, false);
+        for (size_t i = 0; i < n;) {
+            if (wordAt[i] < 0 && !t.foreignLetter[i]) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            bool hasForeign = false;
+            while (j < n && (wordAt[j] >= 0 || t.foreignLetter[j]))
+                hasForeign |= t.foreignLetter[j++];
+            if (hasForeign) {
+                for (size_t k = i; k < j; ++k)
+                    foreign[k] = true;
+                const std::string original(line.substr(t.starts[i], t.starts[j] - t.starts[i]));
+                if (foreignAccepted_.count(original)) {
+                    if (!terse_) answers->push_back({i, "*"});
+                } else {
+                    answers->push_back({i, "# " + original + " " + std::to_string(i + shift)});
+                }
+            }
+            i = j;
+        }
+
+        std::vector<bool> reported(words.size(), false);
+        bytes = t.bytes;
+        bytes.push_back('\0');
+        blk = ORTA_OpenBlock(sid_, bytes.data(), static_cast<uint32_t>(n), static_cast<uint32_t>(n + 1), 1);
+        if (blk < 0) {
+            PrintError("pipe: cannot open a block on the line: " + ResultCodeText(blk));
+            return;
+        }
+        for (;;) {
+            const int16_t r = ORTA_CheckBlock(sid_, blk, word, sizeof word, other, sizeof other);
+            if (r == ORTA_RESULT_END_OF_BLOCK) break;
+            if (r < 0) {
+                PrintError("pipe: checking the line: " + ResultCodeText(r));
+                break;
+            }
+            uint32_t cursor = 0;
+            ORTA_GetBlockInfo(sid_, blk, nullptr, nullptr, &cursor, nullptr);
+            if (cursor < n && !foreign[cursor]) {
+                if (wordAt[cursor] >= 0) reported[static_cast<size_t>(wordAt[cursor])] = true;
+                answers->push_back({cursor, Misspelled(t, line, word, cursor, strlen(word), shift)});
+            }
+            if (ORTA_NextBlockWord(sid_, blk) != 0) break;
+        }
+        ORTA_CloseBlock(sid_, blk);
+        if (terse_) return;
+        for (size_t w = 0; w < words.size(); ++w) {
+            if (!reported[w] && !foreign[words[w].first]) answers->push_back({words[w].first, "*"});
+        }
+    }
+
+    const PipeOptions &o_;
+    int16_t sid_;
+    uint16_t language_ = ORTA_DEFAULT_LANGUAGE;
+    int16_t session_ = -1, personal_ = -1;
+    bool terse_ = false;
+    ForeignLetters letters_;
+    std::set<std::string>
+        foreignAccepted_;  // accepted words the code page cannot hold, as the client sent them
+};
+
+}  // namespace
+
+int RunPipe(const Args &args) {
+    PipeOptions o;
+    const int parsed = Parse(args, &o);
+    if (parsed >= 0) return parsed;
+    if (o.version) {
+        fputs(kVersionLine, stdout);
+        return fflush(stdout) == 0 ? kExitOk : kExitFailure;
+    }
+    // A client that goes away must end the run with an error, not a signal.
+    signal(SIGPIPE, SIG_IGN);
+
+    EngineSession session;
+    if (session.Open() < 0) {
+        PrintError("pipe: cannot open an engine session: " + ResultCodeText(session.id()));
+        return kExitUsage;
+    }
+    Pipe pipe(o, session.id());
+    if (const int r = pipe.Open(); r != 0) return r;
+    if (fputs(kVersionLine, stdout) < 0 || fflush(stdout) != 0) return kExitFailure;
+
+    char *line = nullptr;
+    size_t capacity = 0;
+    int status = kExitOk;
+    for (;;) {
+        const ssize_t got = getline(&line, &capacity, stdin);
+        if (got < 0) break;
+        std::string_view text(line, static_cast<size_t>(got));
+        if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+        if (!pipe.Line(text)) {
+            PrintError("pipe: cannot write the answer: standard output is closed");
+            status = kExitFailure;
+            break;
+        }
+    }
+    free(line);
+    return status;
+}
+
+}  // namespace orta::tool
