@@ -59,13 +59,28 @@ void SplitWordLine(const std::string &line, std::string *word, uint8_t *action, 
     if (tab + 2 < line.size()) *other = line.substr(tab + 2);
 }
 
-// The line of one entry as written, without its line end.
+// The line of one entry as written, without its line end. A line is at most as long as the reader
+// keeps; an entry read from a longer line keeps its shape when it is cut (an ignored word without an
+// other word as the word alone, else the word, TAB and action before as much of the other word as
+// fits), so that reading what was written gives the same entry again.
 std::string EntryLine(const TLexEntry &e, bool plain) {
     std::string line = e.word;
-    if (!plain) {
-        line += '\t';
-        line += e.data;  // the action character and the other word; nothing after TAB for action 0
+    if (plain) {
+        if (line.size() > kLexLineMax) line.resize(kLexLineMax);
+        return line;
     }
+    const std::string data = e.data ? e.data : "";
+    if (line.size() + 1 + data.size() > kLexLineMax) {
+        const bool ignoredAlone = data.size() == 1 && static_cast<uint8_t>(data[0]) == IgnoreAction;
+        if (ignoredAlone) {
+            line.resize(std::min(line.size(), kLexLineMax));
+            return line;
+        }
+        const size_t head = data.empty() ? 1 : 2;  // TAB, and the action when there is one
+        line.resize(std::min(line.size(), kLexLineMax - head));
+    }
+    line += '\t';
+    line += data;  // the action character and the other word; nothing after TAB for action 0
     if (line.size() > kLexLineMax) line.resize(kLexLineMax);
     return line;
 }
@@ -153,7 +168,8 @@ int16_t probeLexFile(const char *path, int16_t *language) {
     const ssize_t n = file.Read(head, sizeof head);
     std::string first(head, n > 0 ? static_cast<size_t>(n) : 0);
     first = first.substr(0, first.find('\n'));  // nothing read counts as an empty line
-    *language = !first.empty() && first[0] == '#' ? LanguageFromSentinel(first.c_str()) : ORTA_DEFAULT_LANGUAGE;
+    *language =
+        !first.empty() && first[0] == '#' ? LanguageFromSentinel(first.c_str()) : ORTA_DEFAULT_LANGUAGE;
     return 0;
 }
 
@@ -225,9 +241,11 @@ int16_t readLexFile(kernel::ReadFile *file, TLex *lex) {
         const int c = CompareExact(a.first.word, b.first.word);
         return c != 0 ? c < 0 : a.second > b.second;
     });
-    if (GrowArray_MakeRoom(&lex->entries, static_cast<uint32_t>(read.size())) < 0) return release(ORTA_ERR_NO_MEMORY);
+    if (GrowArray_MakeRoom(&lex->entries, static_cast<uint32_t>(read.size())) < 0)
+        return release(ORTA_ERR_NO_MEMORY);
     TLexEntry *entries = static_cast<TLexEntry *>(lex->entries.data);
-    for (size_t i = 0; i < read.size(); ++i) entries[i] = read[i].first;
+    for (size_t i = 0; i < read.size(); ++i)
+        entries[i] = read[i].first;
     lex->count = static_cast<uint32_t>(read.size());
     return 0;
 }

@@ -804,16 +804,39 @@ TEST_F(LexFiles, WrittenLinesAreCutAt128Characters) {
     const std::string w63(63, 'w'), o63(63, 'o');
     ASSERT_EQ(orta::TLex_Add(lex.get(), w63.c_str(), AutoChange, o63.c_str()), 0);
     EXPECT_EQ(ReadBytes(path_), "#LID 26226\r\n" + w63 + "\ta" + o63 + "\r\n");
-    // A longer word, inserted in memory only, is cut on the way out.
+    // A longer word, inserted in memory only, is cut on the way out, keeping its TAB and action.
     const std::string long200(200, 'z');
     ASSERT_EQ(orta::TLex_Insert(lex.get(), long200.c_str(), AutoChange, "x"), 0);
     ASSERT_EQ(orta::TLex_Add(lex.get(), "b", IgnoreAction, nullptr), 0);
     EXPECT_EQ(ReadBytes(path_),
-              "#LID 26226\r\nb\ti\r\n" + w63 + "\ta" + o63 + "\r\n" + std::string(128, 'z') + "\r\n");
+              "#LID 26226\r\nb\ti\r\n" + w63 + "\ta" + o63 + "\r\n" + std::string(126, 'z') + "\ta\r\n");
     Lexicon again;
     ASSERT_EQ(again.Open(path_), 0);
     EXPECT_EQ(again.entries(),
-              std::vector<Entry>({{"b", 105, ""}, {w63, 97, o63}, {std::string(128, 'z'), 105, ""}}));
+              std::vector<Entry>({{"b", 105, ""}, {w63, 97, o63}, {std::string(126, 'z'), 97, ""}}));
+}
+
+TEST_F(LexFiles, EntriesFromLongLinesComeBackTheSameAfterARewrite) {
+    // Lines at and past what the reader keeps: each entry read must be the entry read again after
+    // the lexicon writes the file (an ignored word is not turned into an action-0 entry, and no
+    // entry loses its action to the cut).
+    Put("#LID 26226\r\n" + std::string(127, 'v') + "\r\n" + std::string(140, 'u') + "\r\n" +
+        std::string(125, 's') + "\tcsupper\r\n" + std::string(127, 'r') + "\t\r\n");
+    Lexicon lex;
+    ASSERT_EQ(lex.Open(path_), 0);
+    const std::vector<Entry> read = lex.entries();
+    ASSERT_EQ(orta::TLex_Add(lex.get(), "b", IgnoreAction, nullptr), 0);
+    Lexicon again;
+    ASSERT_EQ(again.Open(path_), 0);
+    std::vector<Entry> back = again.entries();
+    back.erase(std::remove(back.begin(), back.end(), Entry{"b", 105, ""}), back.end());
+    EXPECT_EQ(back, read);
+    // And once more: what was written reads and writes the same.
+    ASSERT_EQ(orta::TLex_Delete(again.get(), "b"), 0);
+    const std::string file = ReadBytes(path_);
+    ASSERT_EQ(orta::TLex_Add(again.get(), "c", IgnoreAction, nullptr), 0);
+    ASSERT_EQ(orta::TLex_Delete(again.get(), "c"), 0);
+    EXPECT_EQ(ReadBytes(path_), file);
 }
 
 TEST_F(LexFiles, ActionZeroEntrySurvivesARewrite) {
