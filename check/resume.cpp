@@ -61,7 +61,10 @@ void RunResumeProcedure(SpellState &s, CheckDialogHost &host) {
     }
     uint32_t lastStart = 0xFFFFFFFFu, lastLength = 0, repeats = 0;
     for (;;) {
-        if (selections) host.DispatchWaitingMessages();
+        if (selections) {
+            host.DispatchWaitingMessages();
+            if (host.Closing()) return;
+        }
         const int16_t r = ORTAU_Resume(s);
         if (r == ORTA_RESULT_END_OF_BLOCK) {
             if (!host.EndOfText()) return;

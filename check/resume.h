@@ -22,6 +22,9 @@ class CheckDialogHost {
     virtual void RefreshButtons() = 0;
     // Check-selections: handle the messages waiting for the dialog (a button may be pressed meanwhile).
     virtual void DispatchWaitingMessages() {}
+    // Whether the dialog is closing (a waiting Close was handled): the procedure stops at once, so that
+    // no further text is loaded, changed or committed after the user closed the check.
+    virtual bool Closing() const { return false; }
     // The end of the text: true when a next text has been loaded and checking goes on (check
     // selections), false when the procedure ends (check spelling shows that no error is left).
     virtual bool EndOfText() = 0;

@@ -100,6 +100,11 @@ void KRCheckSelectionsDlg::RefreshButtons() {
     restart_.Enable(false);
 }
 
+void KRCheckSelectionsDlg::OnCancel() {
+    closing_ = 1;
+    KRCheckDialogBase::OnCancel();
+}
+
 void KRCheckSelectionsDlg::OnReplacementChanged() {
     suggestReady_ = 1;
     RefreshButtons();

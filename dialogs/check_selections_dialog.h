@@ -24,6 +24,7 @@ class KRCheckSelectionsDlg : public KRCheckDialogBase, public orta::check::KRSpe
     void DispatchWaitingMessages() override;
     bool EndOfText() override;
     void WriteBack() override;
+    bool Closing() const override { return closing_ != 0; }
 
   protected:
     bool OnInitDialog() override;
@@ -32,6 +33,8 @@ class KRCheckSelectionsDlg : public KRCheckDialogBase, public orta::check::KRSpe
     void OnChangeAll() override;
     void OnSuggest() override;
     void OnReplacementChanged() override;
+    // Close, the close box and Escape: the check stops where it is.
+    void OnCancel() override;
 
   private:
     void NextRecipeClicked();
@@ -44,6 +47,7 @@ class KRCheckSelectionsDlg : public KRCheckDialogBase, public orta::check::KRSpe
     int32_t finished_ = 0;
     int32_t suggestReady_ = 0;
     int32_t contextDirty_ = 1;
+    int32_t closing_ = 0;
 };
 
 // What the selection check shows in the recipe name field once everything is checked (code page 1252).

@@ -2,6 +2,7 @@
 
 #include "plugin/spell_checker.h"
 
+#include <dlfcn.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -42,6 +43,12 @@ void Read(const char *key, int16_t user, char *buffer, uint16_t size) {
     orta::host::ReadSetting(key, user, "", buffer, static_cast<int16_t>(std::min<uint16_t>(size, 0x7FFF)));
 }
 
+// This library's module instance: the base address of the module that holds this code.
+const void *LibraryModule() {
+    Dl_info info{};
+    return dladdr(reinterpret_cast<const void *>(&LibraryModule), &info) != 0 ? info.dli_fbase : nullptr;
+}
+
 bool IsLetterOrDigit(char c) {
     return (CharClass[static_cast<unsigned char>(c)] & (CC_LETTER | CC_DIGIT)) != 0;
 }
@@ -79,7 +86,7 @@ int CSpellChecker::Initialize() {
 
 int32_t CSpellChecker::ORTA_CheckBlockDlg(HWND window, char *text, int32_t length, int32_t size,
                                           int16_t showContext) {
-    return ORTA_CheckBlockDlgTmplt(window, text, length, size, showContext, nullptr, nullptr, nullptr,
+    return ORTA_CheckBlockDlgTmplt(window, text, length, size, showContext, LibraryModule(), nullptr, nullptr,
                                    nullptr, nullptr);
 }
 
@@ -109,8 +116,11 @@ int32_t CSpellChecker::checkBlock(orta::host::SPELL_CHECK_DLG_INFO &record, HWND
     length = std::clamp(length, 0, size - 1);
     text[length] = '\0';
     SpellState &s = record.state != nullptr ? *record.state : TheSpellState();
-    orta::check::ORTAU_SetText(s, text);
+    // A text the controller could not take (no memory, no block) is not in it to come back: the
+    // caller's buffer keeps what it holds rather than the controller's empty text.
+    const bool loaded = orta::check::ORTAU_SetText(s, text) >= 0 && s.textBuf != nullptr;
     RunCheckSpellingDialog(record);
+    if (!loaded) return length;
     snprintf(text, static_cast<size_t>(size), "%s", orta::check::ORTAU_GetText(s));
     wordsChecked_ += orta::check::ORTAU_GetWordCount(s);
     return static_cast<int32_t>(strlen(text));
@@ -119,6 +129,19 @@ int32_t CSpellChecker::checkBlock(orta::host::SPELL_CHECK_DLG_INFO &record, HWND
 int16_t CSpellChecker::checkEditCtrl(orta::host::SPELL_CHECK_DLG_INFO &record, HWND window,
                                      int selectionOnly) {
     const HWND edit = record.editCtrl;
+    // The dialog makes each correction in the caller's control through the record. With a context
+    // pane it would make them in the pane instead and leave the record naming the pane once it is
+    // gone, so the pieces are checked without one; the record is given back as it came.
+    struct RecordRestore {
+        orta::host::SPELL_CHECK_DLG_INFO &record;
+        HWND edit;
+        int32_t showContext;
+        ~RecordRestore() {
+            record.editCtrl = edit;
+            record.showContext = showContext;
+        }
+    } restore{record, edit, record.showContext};
+    record.showContext = 0;
     int16_t result = 0;
     uint16_t selStart = 0, selEnd = 0;
     int32_t limit = static_cast<int32_t>(SendMessage(edit, WM_GETTEXTLENGTH));
@@ -136,6 +159,7 @@ int16_t CSpellChecker::checkEditCtrl(orta::host::SPELL_CHECK_DLG_INFO &record, H
     }
     const bool selected = selEnd > selStart;
     do {
+        record.editCtrl = edit;
         record.editOffset = static_cast<uint32_t>(offset);
         int32_t piece = selected ? selEnd - selStart : limit - offset;
         std::string whole;
@@ -186,6 +210,7 @@ void CSpellChecker::ORTA_CheckSelectionsDlg(HWND window, orta::host::KRSelection
     record.state = &TheSpellState();
     record.editCtrl = kNoWindow;
     record.showContext = 1;
+    record.templateModule = LibraryModule();
     record.selection = &selection;
     wordsChecked_ = 0;
     {
@@ -196,7 +221,7 @@ void CSpellChecker::ORTA_CheckSelectionsDlg(HWND window, orta::host::KRSelection
 }
 
 int16_t CSpellChecker::ORTA_EditLexDlg(HWND window) {
-    return ORTA_EditLexDlgTmplt(window, nullptr, nullptr, nullptr);
+    return ORTA_EditLexDlgTmplt(window, LibraryModule(), nullptr, nullptr);
 }
 
 int16_t CSpellChecker::ORTA_EditLexDlgTmplt(HWND, const void *module, const char *, const char *name2) {
@@ -207,7 +232,7 @@ int16_t CSpellChecker::ORTA_EditLexDlgTmplt(HWND, const void *module, const char
 }
 
 int16_t CSpellChecker::ORTA_OptionsDlg(HWND window) {
-    return ORTA_OptionsDlgTmplt(window, nullptr, "OptionsDlg");
+    return ORTA_OptionsDlgTmplt(window, LibraryModule(), "OptionsDlg");
 }
 
 int16_t CSpellChecker::ORTA_OptionsDlgTmplt(HWND, const void *, const char *) {

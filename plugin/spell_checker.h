@@ -54,8 +54,8 @@ class CSpellChecker {
     int32_t checkBlock(orta::host::SPELL_CHECK_DLG_INFO &record, orta::win::HWND window, char *text,
                        int32_t length, int32_t size);
     // Checks the text of record.editCtrl (all of it, or its selection when selectionOnly and there is
-    // one) in pieces, each correction made in the control. record.showContext must be 0. 0, or
-    // ORTA_ERR_NO_MEMORY, or the first negative result of a piece.
+    // one) in pieces, each correction made in the control; the dialogs show no context pane, whatever
+    // record.showContext says. 0, or ORTA_ERR_NO_MEMORY, or the first negative result of a piece.
     int16_t checkEditCtrl(orta::host::SPELL_CHECK_DLG_INFO &record, orta::win::HWND window,
                           int selectionOnly);
     void ORTA_CheckSelectionsDlg(orta::win::HWND window, orta::host::KRSelection &selection);

@@ -46,7 +46,12 @@ int AFXObserver::Query(void *) {
     return 0;
 }
 
-KRObject::~KRObject() = default;
+KRObject::~KRObject() {
+    // A copy: each service forgets this object without detaching from it.
+    const std::vector<AFXObserver *> observers = observers_;
+    for (AFXObserver *observer : observers)
+        if (auto *service = dynamic_cast<KRService *>(observer)) service->SubjectGone(this);
+}
 
 void KRObject::Attach(AFXObserver *observer) {
     if (observer != nullptr) observers_.push_back(observer);
@@ -81,6 +86,10 @@ int32_t KRService::Execute(int32_t, void *argument) {
 
 int32_t KRService::ExecuteAlt(int32_t, void *argument) {
     return Run(argument);
+}
+
+void KRService::SubjectGone(const KRObject *subject) {
+    if (subject_ == subject) subject_ = nullptr;
 }
 
 void KRService::Bind(orta::win::HWND window, KRObject *subject) {

@@ -65,6 +65,7 @@ class AFXObserver {
 // A host object that observers attach to (a selection of recipes, say).
 class KRObject {
   public:
+    // Services still attached forget this object, so that none reaches it once it is gone.
     virtual ~KRObject();
     virtual void Attach(AFXObserver *observer);
     virtual void Detach(AFXObserver *observer);
@@ -90,6 +91,8 @@ class KRService : public AFXObserver {
     virtual int32_t ExecuteAlt(int32_t value, void *argument);
     virtual int32_t Run(void *argument) = 0;
     virtual void Bind(orta::win::HWND window, KRObject *subject);
+    // The subject is being destroyed: the service holds none from now on.
+    void SubjectGone(const KRObject *subject);
 
   private:
     orta::win::HWND window_ = orta::win::kNoWindow;

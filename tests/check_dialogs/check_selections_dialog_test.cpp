@@ -264,4 +264,22 @@ TEST_F(CheckSelectionsDialogTest, ClickWaitingDuringTheCheckIsHandledInsideIt) {
     Run();
 }
 
+TEST_F(CheckSelectionsDialogTest, CloseWaitingDuringTheCheckStopsIt) {
+    Load(R"({"sections": [{"recipes": [{"title": "Chocolate cakke"}, {"title": "Lemon cakke"}]}]})");
+    driver_.Then([&] {
+        EXPECT_EQ(Shown(), "cakke");
+        // Change all, and Close waiting behind it: the check the first starts must stop at the second,
+        // not go on changing the next recipe after the user closed the dialog.
+        PostMessage(driver_.Control(Ids::kChangeAllId), BM_CLICK);
+        PostMessage(driver_.Control(Ids::kCloseId), BM_CLICK);
+    });
+    {
+        KRCheckSelectionsDlg dialog(kNoWindow, info_);
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_FALSE(dialog.Finished());
+    }
+    EXPECT_EQ(DiskTitle(0), "Chocolate cake");  // changed before the Close: committed
+    EXPECT_EQ(DiskTitle(1), "Lemon cakke");     // never reached
+}
+
 }  // namespace

@@ -273,7 +273,8 @@ TEST_F(CheckSpellingDialogTest, ReturnIgnoresOnceEvenInTheReplacementField) {
 
 TEST_F(CheckSpellingDialogTest, ContextPaneTakesCorrectionsInALongText) {
     std::string text;
-    while (text.size() < 40000) text += "Whisk the eggs with the sugar. ";
+    while (text.size() < 40000)
+        text += "Whisk the eggs with the sugar. ";
     text += "Add the butterr.";
     driver_.Then([&] {
         EXPECT_EQ(driver_.Text(Ids::kProblemWordId), "butterr");

@@ -3,6 +3,8 @@
 // cookbook (orta-dialogs selections) corrects a title that is then in the cookbook file.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -75,6 +77,42 @@ TEST_F(CheckTerminalTest, OrtaCheckCorrectsTwoWordsOfATextFile) {
     EXPECT_EQ(ExitStatus(), "0\n") << ReadBytes(dir_.File("err"));
     // The corrections, and the character code page 1252 cannot hold exactly as it was.
     EXPECT_EQ(ReadBytes(text), "Mix the ingredients with the sugar.\nBake for an hour \xF0\x9F\x8D\xB0.\n");
+}
+
+// The check works on terminated text: a file with a NUL byte would come back cut at it and be written
+// so. It is refused before any dialog opens, and the file stays as it was.
+TEST_F(CheckTerminalTest, OrtaCheckRefusesAFileWithANulByte) {
+    const std::string text = dir_.File("recipe.txt");
+    const std::string bytes = std::string("Mix the sugarr.") + '\0' + "Bake for an hour.\n";
+    WriteBytes(text, bytes);
+    Start(Quote(ORTA_TOOL_PATH) + " check --settings " + Quote(ini_) + " " + Quote(text));
+    EXPECT_EQ(ExitStatus(), "2\n") << pane_.Capture().text;
+    EXPECT_NE(ReadBytes(dir_.File("err")).find("NUL"), std::string::npos) << ReadBytes(dir_.File("err"));
+    EXPECT_EQ(ReadBytes(text), bytes);
+}
+
+// The corrected text goes into the file itself: a link to it stays a link, and the file keeps its
+// rights.
+TEST_F(CheckTerminalTest, OrtaCheckWritesThroughALinkKeepingTheFileRights) {
+    const std::string file = dir_.File("recipe.txt");
+    const std::string link = dir_.File("link.txt");
+    WriteBytes(file, "Add sugarr.\n");
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+    Start(Quote(ORTA_TOOL_PATH) + " check --settings " + Quote(ini_) + " " + Quote(link));
+    ASSERT_TRUE(pane_.WaitForText("[sugarr")) << pane_.Capture().text << ReadBytes(dir_.File("err"));
+    pane_.Keys("M-c");
+    ASSERT_TRUE(pane_.WaitForText("No errors found at this time")) << pane_.Capture().text;
+    pane_.Keys("Enter");
+    ASSERT_TRUE(pane_.WaitFor([](const Screen &s) { return !s.Has("No errors found"); }));
+    pane_.Keys("Escape");
+    EXPECT_EQ(ExitStatus(), "0\n") << ReadBytes(dir_.File("err"));
+    EXPECT_EQ(ReadBytes(file), "Add sugar.\n");
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST_F(CheckTerminalTest, CookbookTitleCorrectedInTheFile) {

@@ -218,6 +218,16 @@ TEST_F(PluginServices, SpellServiceOnSomethingElseOpensNoDialog) {
         RunIdle();
 }
 
+TEST_F(PluginServices, SubjectDestroyedBeforeItsServiceIsForgotten) {
+    auto note = std::make_unique<Note>();
+    auto service = std::make_unique<KRSpellSrv>();
+    service->Bind(kNoWindow, note.get());
+    note.reset();  // the host drops the subject first
+    EXPECT_EQ(service->GetSubject(), nullptr);
+    EXPECT_EQ(service->Run(nullptr), 1);
+    service.reset();  // and the service's own detach reaches nothing that is gone
+}
+
 TEST_F(PluginServices, EditDictionaryServiceOpensTheEditorOverTheMainWindow) {
     const HWND main =
         CreateWindow(WindowClass::kFrame, WS_VISIBLE, "Recettes", {0, 0, 800, 600}, kNoWindow, 0);

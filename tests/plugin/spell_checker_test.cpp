@@ -13,6 +13,7 @@
 
 #include "check/controller.h"
 #include "dialogs/check_dialog_base.h"
+#include "engine/orta.h"
 #include "host/settings.h"
 #include "platform/ui/user_interface.h"
 #include "platform/window/headless_driver.h"
@@ -89,6 +90,32 @@ TEST_F(SpellCheckerTest, CheckBlockCorrectionIsCutToTheBuffer) {
     EXPECT_EQ(changed, 1u);
     EXPECT_EQ(problems, 1u);
     checker.ORTA_GetStatistics(nullptr, nullptr, nullptr);  // nothing to store: nothing happens
+}
+
+// A text the check cannot take (here: every block of the session is in use) stays in the caller's
+// buffer; the dialog still opens and closes.
+TEST_F(SpellCheckerTest, TextTheCheckCannotLoadIsLeftInTheBuffer) {
+    CSpellChecker checker;
+    const int16_t sid = checker.ORTA_GetSid();
+    ASSERT_GE(sid, 0);
+    ASSERT_LT(TheSpellState().blockId, 0);
+    std::vector<int16_t> blocks;
+    for (int16_t b; (b = ORTA_OpenBlock(sid, nullptr, 0, 0, 1)) >= 0;)
+        blocks.push_back(b);
+    bool dialogRan = false;
+    driver_.Then([&] {
+        dialogRan = true;
+        orta::ui::Headless().Clear();
+        driver_.Close();
+    });
+    orta::host::SPELL_CHECK_DLG_INFO record{};
+    record.state = &CSpellChecker::GetSpellState();
+    char text[32] = "Keep this text.";
+    EXPECT_EQ(checker.checkBlock(record, kNoWindow, text, 15, sizeof text), 15);
+    EXPECT_STREQ(text, "Keep this text.");
+    EXPECT_TRUE(dialogRan);
+    for (const int16_t b : blocks)
+        ORTA_CloseBlock(sid, b);
 }
 
 TEST_F(SpellCheckerTest, ContextPaneOnlyWithShowContext) {
@@ -171,6 +198,37 @@ TEST_F(SpellCheckerTest, EditControlWholeTextSelectionAndEmpty) {
         while (driver_.PendingActions() > 0)  // the last queued action finds no dialog
             RunIdle();
     }
+}
+
+// A record that asks for the context pane: the corrections must still reach the caller's control,
+// and the record names that control again afterwards, not a pane that is gone.
+TEST_F(SpellCheckerTest, EditControlCheckIgnoresAContextPaneRequest) {
+    CSpellChecker checker;
+    checker.ORTA_GetSid();
+    const HWND edit = CallersEdit("sugarr and butterr");
+    checker.info.state = &CSpellChecker::GetSpellState();
+    checker.info.editCtrl = edit;
+    checker.info.showContext = 1;
+    bool paneShown = false;
+    std::function<void()> act = [&] {
+        if (driver_.ActiveDialog() == kNoWindow) return;
+        paneShown = paneShown || driver_.Visible(Ids::kContextId);
+        if (!driver_.Text(Ids::kProblemWordId).empty() && Messages().empty()) {
+            driver_.Click(Ids::kChangeId);
+        } else {
+            orta::ui::Headless().Clear();
+            driver_.Close();
+        }
+        driver_.Then(act);
+    };
+    driver_.Then(act);
+    EXPECT_EQ(checker.checkEditCtrl(checker.info, kNoWindow, 0), 0);
+    EXPECT_EQ(GetWindowText(edit), "sugar and butter");
+    EXPECT_FALSE(paneShown);
+    EXPECT_EQ(checker.info.editCtrl, edit);
+    EXPECT_EQ(checker.info.showContext, 1);
+    while (driver_.PendingActions() > 0)
+        RunIdle();
 }
 
 TEST_F(SpellCheckerTest, LongEditTextIsCheckedInPiecesEndingBetweenWords) {

@@ -2,6 +2,11 @@
 // through the exported spell checker as any host component would, and writes the corrected text back
 // (through a replacement file, so the old text stays whole until the new one is complete) only when it
 // changed, or to --output. Text that code page 1252 cannot hold comes back exactly as it was.
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -102,9 +107,24 @@ bool AddRunLexicons(const CheckOptions &o) {
     return true;
 }
 
+// Replaces the file that path names (through any links: a link stays a link) with bytes, keeping its
+// rights; a new file gets the rights the user's mask leaves.
 bool WriteText(const std::string &path, const std::string &bytes, std::string *error) {
+    char resolved[PATH_MAX];
+    const std::string target = realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+    struct stat st;
+    mode_t mode = 0;
+    if (stat(target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
     kernel::ReplacementFile out;
-    if (out.Create(path + ".tmp") && out.Write(bytes) && out.Finish() && out.CommitTo(path)) return true;
+    if (out.Create(target + ".tmp") && chmod(out.temp_path().c_str(), mode) == 0 && out.Write(bytes) &&
+        out.Finish() && out.CommitTo(target))
+        return true;
     *error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
 }
@@ -124,6 +144,12 @@ int RunCheck(const Args &args) {
     std::string original, error;
     if (!ReadInputFile(o.input, &original, &error)) {
         PrintError("check: " + error);
+        return kExitUsage;
+    }
+    // The check works on terminated text: everything after a NUL byte would be lost, and the file
+    // written back without it.
+    if (original.find('\0') != std::string::npos) {
+        PrintError("check: " + o.input + " holds a NUL byte: it is not a text file; nothing checked");
         return kExitUsage;
     }
     const text::Cp1252Text converted = text::FromUtf8(original);
