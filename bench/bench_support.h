@@ -8,8 +8,12 @@
 
 #include <chrono>
 #include <fstream>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "engine/orta_chars.h"
 
 #include "lexicon/compressed_writer.h"
 #include "platform/text/cp1252.h"
@@ -44,6 +48,40 @@ inline std::vector<std::string> ReadList(const std::string &path) {
             words.push_back(word);
     }
     return words;
+}
+
+// Whether every byte of w is a small letter.
+inline bool AllSmallLetters(const std::string &w) {
+    for (unsigned char c : w)
+        if (!(CharClass[c] & CC_LOWER)) return false;
+    return true;
+}
+
+// The kinds of one edit that make a misspelling of a word of small letters; kKeep leaves the word.
+enum EditKind { kDrop, kDouble, kSwap, kReplace, kKeep };
+
+// w with one edit of that kind at a place random chooses (swapping equal or last letters changes
+// nothing); the benchmarks' misspellings, made the same way in every program so that they match.
+inline std::string EditOnce(const std::string &w, EditKind kind, std::mt19937 &random) {
+    const size_t at = random() % w.size();
+    std::string m = w;
+    switch (kind) {
+        case kDrop:
+            m.erase(at, 1);
+            break;
+        case kDouble:
+            m.insert(at, 1, w[at]);
+            break;
+        case kSwap:
+            if (at + 1 < m.size() && m[at] != m[at + 1]) std::swap(m[at], m[at + 1]);
+            break;
+        case kReplace:
+            m[at] = static_cast<char>('a' + (w[at] - 'a' + 1 + random() % 25) % 26);
+            break;
+        case kKeep:
+            break;
+    }
+    return m;
 }
 
 }  // namespace orta::bench

@@ -35,19 +35,16 @@
 
 namespace {
 
+using orta::bench::AllSmallLetters;
 using orta::bench::Clock;
 using orta::bench::DefaultDictionary;
+using orta::bench::EditKind;
+using orta::bench::EditOnce;
 using orta::bench::ReadList;
 using orta::bench::Seconds;
 
 constexpr int16_t kMaxCount = 16;  // what the check controller asks for
 constexpr size_t kBufferSize = kMaxCount * ORTA_WORD_SIZE + 1;
-
-bool AllSmallLetters(const std::string &w) {
-    for (unsigned char c : w)
-        if (!(CharClass[c] & CC_LOWER)) return false;
-    return true;
-}
 
 struct Misspelling {
     std::string wrong, intended;
@@ -64,22 +61,7 @@ std::vector<Misspelling> MakeMisspellings(const std::vector<std::string> &list, 
     std::vector<Misspelling> out;
     for (size_t attempt = 0; out.size() < count && !candidates.empty() && attempt < count * 10; ++attempt) {
         const std::string &w = candidates[random() % candidates.size()];
-        const size_t at = random() % w.size();
-        std::string m = w;
-        switch (attempt % 4) {
-            case 0:
-                m.erase(at, 1);
-                break;
-            case 1:
-                m.insert(at, 1, w[at]);
-                break;
-            case 2:
-                if (at + 1 < m.size() && m[at] != m[at + 1]) std::swap(m[at], m[at + 1]);
-                break;
-            default:
-                m[at] = static_cast<char>('a' + (w[at] - 'a' + 1 + random() % 25) % 26);
-                break;
-        }
+        std::string m = EditOnce(w, static_cast<EditKind>(attempt % 4), random);
         char other[ORTA_WORD_SIZE];
         if (m == w || ORTA_FindLexWord(sid, lex, m.c_str(), other, sizeof other) >= 0) continue;
         out.push_back({m, w});

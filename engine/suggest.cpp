@@ -2,6 +2,8 @@
 // the replacements text lexicons store for the word and the word cut in two, gathered into one list of
 // fixed capacity and written out best first in the case pattern of the word as found in the text.
 
+#include <limits.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -110,10 +112,17 @@ constexpr std::array<uint8_t, 256> MakePhoneticMap() {
 
 // ---- Gathering -----------------------------------------------------------------------------------
 
+// The word and its first three bytes, each with its scorer of one kind, made once for every lexicon.
+template <typename Scorer>
+struct WordScorers {
+    explicit WordScorers(const char *word, const char *head) : word(word), head(head) {}
+    Scorer word, head;
+};
+
 void VisitLexicon(LexRecord *lex, const char *word, int depth, int (*score)(const char *, const char *),
-                  CandidateList *list) {
+                  const CLexScorer &wordScorer, const CLexScorer &headScorer, CandidateList *list) {
     if (lex->format == kCompressedLex) {
-        if (lex->compressed) CLex_Visit(lex->compressed, word, depth, score, list);
+        if (lex->compressed) CLex_Visit(lex->compressed, depth, wordScorer, headScorer, list);
     } else {
         TLex_Visit(&lex->text, word, score, list);
     }
@@ -140,13 +149,19 @@ void AddSplitCandidates(SessionRecord *session, const char *word, CandidateList 
 
 void Gather(SessionRecord *session, const char *word, int depth, CandidateList *list) {
     const uint32_t options = session->options;
+    char head[4];  // what a compressed lexicon's keys are scored against
+    StrCopy(head, word, sizeof head);
+    const WordScorers<TypoScorer> typo(word, head);
+    const WordScorers<PhoneticScorer> phonetic(word, head);
     // From the last slot to the first: a lexicon that excludes a word removes it from what the lexicons
     // after it offered, and a lexicon before it, which checking consults first, can offer it again.
     for (int slot = ORTA_MAX_LEXICONS - 1; slot >= 0; --slot) {
         LexRecord *lex = session->lexicons[slot];
         if (!lex) continue;
-        if (options & TypographicalSuggestions) VisitLexicon(lex, word, depth, TypoScore, list);
-        if (options & PhoneticSuggestions) VisitLexicon(lex, word, depth, PhoneticScore, list);
+        if (options & TypographicalSuggestions)
+            VisitLexicon(lex, word, depth, TypoScore, typo.word, typo.head, list);
+        if (options & PhoneticSuggestions)
+            VisitLexicon(lex, word, depth, PhoneticScore, phonetic.word, phonetic.head, list);
     }
     // Scored by spelling whether or not the typographical suggestions are on.
     if (options & SuggestSplitWords) AddSplitCandidates(session, word, list);
@@ -175,10 +190,11 @@ namespace {
 // Hands emit each code of the word's phonetic key in turn, until it answers false. A pair is one sound
 // and its second byte is still coded on its own after it; vowels count at the start of a word only; a
 // code equal to the one before it is not repeated.
+// With a limit, only the codes of the word's first limit bytes are handed over.
 template <typename Emit>
-void ForEachKeyCode(const char *word, Emit emit) {
+void ForEachKeyCode(const char *word, Emit emit, size_t limit = SIZE_MAX) {
     uint8_t last = 0;  // the last code of the key so far; 0 while it is empty (no code is 0)
-    for (size_t i = 0; word[i]; ++i) {
+    for (size_t i = 0; i < limit && word[i]; ++i) {
         uint8_t code;
         if (const char pair = DigraphAt(word + i)) {
             code = PhoneticMap[U(pair)];
@@ -194,45 +210,145 @@ void ForEachKeyCode(const char *word, Emit emit) {
 
 }  // namespace
 
-int TypoScore(const char *word, const char *candidate) {
-    const char *w = word, *x = candidate;
-    const int wl = static_cast<int>(StrLength(w)), xl = static_cast<int>(StrLength(x));
+namespace {
+
+// No bound: every score is worked out in full.
+constexpr int kNoBound = INT_MIN;
+
+// The least raw score (full per byte less the costs) that gives a final score above floor, or kNoBound
+// for a floor below 0, which every score is above. The final score is raw * 100 / full with raw >= 0,
+// and raw * 100 / full > floor holds exactly when raw * 100 >= (floor + 1) * full.
+int RawScoreNeeded(int floor, int full) {
+    if (floor < 0) return kNoBound;
+    return ((floor + 1) * full + 99) / 100;
+}
+
+// One step of the score from w[p] and x[q] (neither is the terminator): takes off its cost and moves p and
+// q on, each by one or two bytes. It reads w[p], w[p + 1], x[q] and x[q + 1] and nothing else.
+[[gnu::always_inline]] inline void TypoStep(const char *w, const char *x, int &p, int &q, int &score) {
+    const uint8_t a = U(w[p]), b = U(x[q]);
+    // The same byte is the same base letter with no case or accent cost: nothing to take off.
+    if (a == b) {
+        ++p;
+        ++q;
+        return;
+    }
+    const uint8_t ba = BaseLetter[a], bb = BaseLetter[b];
+    // Each side's next byte; at the end it is the terminator, whose base letter is 0.
+    const uint8_t nextA = BaseLetter[U(w[p + 1])], nextB = BaseLetter[U(x[q + 1])];
+    if (ba == bb) {
+        if (((CharClass[a] & CC_LOWER) != 0) != ((CharClass[b] & CC_LOWER) != 0)) score -= kCaseCost;
+        if (ToSmallLetter(a) != ToSmallLetter(b)) score -= kAccentCost;
+        ++p;
+        ++q;
+    } else if (nextA == bb && nextB == ba) {
+        score -= kSwapCost;
+        p += w[p + 1] ? 2 : 1;
+        q += x[q + 1] ? 2 : 1;
+    } else if (nextA == bb) {
+        score -= kExtraByteCost;
+        p += w[p + 1] ? 2 : 1;
+        ++q;
+    } else if (nextB == ba) {
+        score -= kExtraByteCost;
+        q += x[q + 1] ? 2 : 1;
+        ++p;
+    } else {
+        score -= IsBaseVowel(ba) != IsBaseVowel(bb) ? kOtherKindCost : kSameKindCost;
+        ++p;
+        ++q;
+    }
+}
+
+// The highest final raw score still possible from a state (see TypoCore); below need, the candidate
+// cannot be placed.
+inline int TypoReach(int wl, int xl, int p, int q, int score) {
+    return score - kExtraByteCost * abs((wl - p) - (xl - q));
+}
+
+// The bytes left over once either side has ended, and the final score.
+inline int TypoFinish(int wl, int xl, int p, int q, int score, int full) {
+    score -= kExtraByteCost * (xl - q);
+    score -= kExtraByteCost * (wl - p);
+    if (score < 0) score = 0;
+    return score * 100 / full;
+}
+
+// The typographical score of x (xl bytes) against w (wl bytes). With need other than kNoBound it may stop
+// early and answer 0 once the raw score can no longer reach need, which leaves the answer at or below
+// the floor need was made from (need >= 1 then, and 0 is at most that floor).
+//
+// Why stopping is safe: no cost is negative, so the raw score never rises. Every step moves p - q by
+// at most one, and a step that moves it costs at least 40 (an extra byte costs 40, a swap of a word's
+// last byte against a non-letter 50); the bytes left over at the end cost 40 each, and there are at
+// least |(wl - p) - (xl - q)| of them once the steps have changed p - q as they will. So from any point
+// the final raw score is at most the raw score so far less 40 * |(wl - p) - (xl - q)|, or 0 when the
+// loop ends on a raw score of 0 or less. When that bound is below need the answer is at most the floor.
+int TypoCore(const char *w, int wl, const char *x, int xl, int need) {
     const int full = wl > 0 ? kPerByte * wl : 1;
     int score = full;
     if (abs(xl - wl) > wl / 2) return 0;
+    if (TypoReach(wl, xl, 0, 0, score) < need) return 0;
     int p = 0, q = 0;
     while (w[p] && x[q] && score > 0) {
-        const uint8_t a = U(w[p]), b = U(x[q]);
-        const uint8_t ba = BaseLetter[a], bb = BaseLetter[b];
-        // Each side's next byte; at the end it is the terminator, whose base letter is 0.
-        const uint8_t nextA = BaseLetter[U(w[p + 1])], nextB = BaseLetter[U(x[q + 1])];
-        if (ba == bb) {
-            if (((CharClass[a] & CC_LOWER) != 0) != ((CharClass[b] & CC_LOWER) != 0)) score -= kCaseCost;
-            if (ToSmallLetter(a) != ToSmallLetter(b)) score -= kAccentCost;
-            ++p;
-            ++q;
-        } else if (nextA == bb && nextB == ba) {
-            score -= kSwapCost;
-            p += w[p + 1] ? 2 : 1;
-            q += x[q + 1] ? 2 : 1;
-        } else if (nextA == bb) {
-            score -= kExtraByteCost;
-            p += w[p + 1] ? 2 : 1;
-            ++q;
-        } else if (nextB == ba) {
-            score -= kExtraByteCost;
-            q += x[q + 1] ? 2 : 1;
-            ++p;
-        } else {
-            score -= IsBaseVowel(ba) != IsBaseVowel(bb) ? kOtherKindCost : kSameKindCost;
-            ++p;
-            ++q;
-        }
+        TypoStep(w, x, p, q, score);
+        if (TypoReach(wl, xl, p, q, score) < need) return 0;
     }
-    score -= kExtraByteCost * static_cast<int>(StrLength(x + q));
-    score -= kExtraByteCost * static_cast<int>(StrLength(w + p));
-    if (score < 0) score = 0;
-    return score * 100 / full;
+    return TypoFinish(wl, xl, p, q, score, full);
+}
+
+}  // namespace
+
+int TypoScore(const char *word, const char *candidate) {
+    return TypoCore(word, static_cast<int>(StrLength(word)), candidate,
+                    static_cast<int>(StrLength(candidate)), kNoBound);
+}
+
+TypoScorer::TypoScorer(const char *word) : word_(word), length_(static_cast<int>(StrLength(word))) {
+    steps_[0] = {0, 0, length_ > 0 ? kPerByte * length_ : 1};
+}
+
+// The same steps as TypoCore, resumed where the candidate before left them when it shared enough bytes
+// with this one: a step that starts at x[q] reads x[q] and x[q + 1] only (and w, which is fixed), so
+// while every step so far started at a q below same - 1 this candidate takes them the same way to the
+// same state. Words of a segment come in order and share their first bytes with the word before,
+// often most of them.
+int TypoScorer::Score(const char *candidate, size_t length, int floor, size_t same) const {
+    const int full = length_ > 0 ? kPerByte * length_ : 1;
+    const int xl = static_cast<int>(length);
+    if (length_ >= ORTA_WORD_SIZE || length >= ORTA_WORD_SIZE) {
+        stepCount_ = 0;
+        return TypoCore(word_, length_, candidate, xl, RawScoreNeeded(floor, full));
+    }
+    // The states of the last candidate that hold for this one (steps_[0] always does).
+    int k = stepCount_;
+    while (k > 0 && static_cast<size_t>(steps_[k - 1].q) + 2 > same)
+        --k;
+    stepCount_ = k;
+    if (abs(xl - length_) > length_ / 2) return 0;
+    const int need = RawScoreNeeded(floor, full);
+    int p = steps_[k].p, q = steps_[k].q, score = steps_[k].score;
+    if (TypoReach(length_, xl, p, q, score) < need) return 0;
+    const char *w = word_, *x = candidate;
+    while (w[p] && x[q] && score > 0) {
+        TypoStep(w, x, p, q, score);
+        steps_[++stepCount_] = {p, q, score};
+        if (TypoReach(length_, xl, p, q, score) < need) return 0;
+    }
+    return TypoFinish(length_, xl, p, q, score, full);
+}
+
+// Every word of a segment begins with its key, and the steps that start at x[0] and x[1] read no byte
+// past the key's third: they are the same for all its words. The score only falls from there, so when
+// it is already below what the floor needs, none of them can be placed.
+bool TypoScorer::MayScoreAbove(const char *key, int floor) const {
+    if (floor < 0 || StrLength(key) < 3) return true;
+    const int full = length_ > 0 ? kPerByte * length_ : 1;
+    const int need = RawScoreNeeded(floor, full);
+    int p = 0, q = 0, score = full;
+    while (word_[p] && q <= 1 && score > 0)
+        TypoStep(word_, key, p, q, score);
+    return score >= need && score > 0;
 }
 
 void PhoneticKey(const char *word, char *key, size_t size) {
@@ -280,6 +396,57 @@ int PhoneticScore(const char *word, const char *candidate) {
         if (countW[v] != countX[v]) --total;
     }
     return total * 100 / both;
+}
+
+PhoneticScorer::PhoneticScorer(const char *word)
+    : word_(word), length_(static_cast<int>(StrLength(word))), key_(), count_(), cut_(length_ >= 256) {
+    if (cut_) return;
+    PhoneticKey(word, key_, sizeof key_);
+    for (const char *p = word; *p; ++p)
+        ++count_[U(*p)];
+}
+
+// PhoneticScore with the word's key and byte counts made once; the same steps in the same order.
+int PhoneticScorer::Score(const char *candidate, size_t length, int, size_t) const {
+    // Byte counts are kept in bytes: a word or candidate of 256 bytes or more is left to PhoneticScore.
+    if (cut_ || length >= 256) return PhoneticScore(word_, candidate);
+    size_t n = 0;
+    bool same = true;
+    ForEachKeyCode(candidate, [&](uint8_t code) {
+        same = U(key_[n]) == code;
+        ++n;
+        return same;
+    });
+    if (!same || key_[n] != '\0') return 0;
+    const int both = length_ + static_cast<int>(length);
+    if (both == 0) return 0;
+    uint8_t countX[256] = {};
+    for (const char *p = candidate; *p; ++p)
+        ++countX[U(*p)];
+    int total = both;
+    for (int v = 0; v < 255; ++v) {
+        if (count_[v] != countX[v]) --total;
+    }
+    return total * 100 / both;
+}
+
+// The codes of a word's first two bytes depend on its first three bytes alone (a pair reads the byte
+// after it, and the run and vowel rules only what came before), and they begin the word's key. When
+// they already differ from the start of this word's key, every candidate with these first three
+// bytes scores 0, which is no score above a floor of 0 or more.
+bool PhoneticScorer::MayScoreAbove(const char *key, int floor) const {
+    if (cut_ || floor < 0 || StrLength(key) < 3) return true;
+    size_t n = 0;
+    bool same = true;
+    ForEachKeyCode(
+        key,
+        [&](uint8_t code) {
+            same = U(key_[n]) == code;
+            ++n;
+            return same;
+        },
+        2);
+    return same;
 }
 
 CandidateList::~CandidateList() {

@@ -42,6 +42,51 @@ void PhoneticKey(const char *word, char *key, size_t size);
 // kPhoneticKeySize - 1 codes.
 int PhoneticScore(const char *word, const char *candidate);
 
+// ---- Scorers for one word -------------------------------------------------------------------------
+// What a visit scores its candidates with: the word being corrected is fixed when the scorer is made,
+// so that what depends on it alone (its length, the class of each byte, its phonetic key and byte
+// counts) is worked out once per suggestion instead of once per candidate.
+
+// TypoScore(word, candidate) for a fixed word.
+class TypoScorer : public CLexScorer {
+  public:
+    explicit TypoScorer(const char *word);
+    using CLexScorer::Score;
+    int Score(const char *candidate, size_t length, int floor, size_t same) const override;
+    bool MayScoreAbove(const char *key, int floor) const override;
+
+    // Where the score stands between two of its steps: the next byte of each side and the score so far.
+    struct Step {
+        int p, q, score;
+    };
+
+  private:
+    const char *word_;  // the caller's: it outlives the scorer
+    int length_;
+    // The steps of the last candidate scored, as far as it went: steps_[0] is the start, steps_[k] the
+    // state after k steps (each step takes at least one byte of either side, so a word of fewer than
+    // ORTA_WORD_SIZE bytes needs at most that many). Kept for the next candidate, which repeats them as
+    // long as they read only bytes the two candidates share.
+    mutable Step steps_[ORTA_WORD_SIZE + 1];
+    mutable int stepCount_ = 0;  // steps_[0] to steps_[stepCount_] hold
+};
+
+// PhoneticScore(word, candidate) for a fixed word.
+class PhoneticScorer : public CLexScorer {
+  public:
+    explicit PhoneticScorer(const char *word);
+    using CLexScorer::Score;
+    int Score(const char *candidate, size_t length, int floor, size_t same) const override;
+    bool MayScoreAbove(const char *key, int floor) const override;
+
+  private:
+    const char *word_;  // the caller's: it outlives the scorer
+    int length_;
+    char key_[kPhoneticKeySize];
+    uint8_t count_[256];  // how often each byte value occurs in the word (a word is below 256 bytes)
+    bool cut_;            // the word is 256 bytes or longer: scored through PhoneticScore itself
+};
+
 // ---- Candidate list ------------------------------------------------------------------------------
 
 struct Candidate {
@@ -69,6 +114,12 @@ class CandidateList : public TLexCandidates, public CLexCandidates {
     void Offer(const char *word, int score) override;
     // Takes the word out wherever it stands; the entries after it move up one place.
     void Remove(const char *word) override;
+    // The score a candidate must exceed to be placed: that of the last entry when the list is full,
+    // 0 while it has room (only scores of 1 and more are offered), 100 when it holds no entry at all.
+    int Floor() const override {
+        if (capacity_ <= 0) return 100;
+        return count_ == capacity_ ? entries_[count_ - 1].score : 0;
+    }
 
     int count() const { return count_; }
     int capacity() const { return capacity_; }

@@ -289,6 +289,9 @@ class Decoder {
     bool Next();
     bool damaged() const { return damaged_; }
     const char *word() const { return word_; }
+    uint32_t length() const { return length_; }
+    // How many first bytes of the word came from the word before it (the key included).
+    uint32_t kept() const { return kept_; }
     uint32_t pos() const { return pos_; }
 
   private:
@@ -310,6 +313,7 @@ class Decoder {
     uint32_t pos_ = 0;
     char word_[ORTA_WORD_SIZE];
     uint32_t length_;
+    uint32_t kept_ = 0;
     bool damaged_ = false;
 };
 
@@ -320,6 +324,7 @@ bool Decoder::Next() {
     const uint32_t shared = data_[pos_++];
     if (kKeySize + shared > length_) return Damaged();
     length_ = kKeySize + shared;
+    kept_ = length_;
     while (pos_ < size_ && data_[pos_] >= kFirstWordByte) {
         if (length_ >= kMaxWordBytes) return Damaged();
         word_[length_++] = static_cast<char>(data_[pos_++]);
@@ -494,6 +499,13 @@ int16_t CLex_Open(CLex *lex, const char *path, uint32_t budget) {
     lex->budget = budget;
     lex->remaining = budget;
     lex->useClock = 0;
+    uint32_t i = 0;
+    for (uint32_t b = 0; b < 256; ++b) {
+        lex->byFirstByte[b] = i;
+        while (i < lex->count && lex->index[i].key[0] == b)
+            ++i;
+    }
+    lex->byFirstByte[256] = lex->count;
     return 0;
 }
 
@@ -512,6 +524,7 @@ void CLex_Close(CLex *lex) {
     lex->language = lex->section2 = 0;
     lex->path[0] = '\0';
     lex->file = kernel::FileIdentity();
+    memset(lex->byFirstByte, 0, sizeof lex->byFirstByte);
 }
 
 namespace {
@@ -523,7 +536,8 @@ inline uint32_t PackedKey(const uint8_t key[kKeySize]) {
 
 int32_t CLex_FindKey(const CLex *lex, const uint8_t key[kKeySize]) {
     const uint32_t wanted = PackedKey(key);
-    uint32_t lo = 0, hi = lex->count;
+    // Keys are unique and ascending, so an entry with this key lies among those of its first byte.
+    uint32_t lo = lex->byFirstByte[key[0]], hi = lex->byFirstByte[key[0] + 1];
     while (lo < hi) {
         const uint32_t mid = lo + (hi - lo) / 2;
         const uint32_t at = PackedKey(lex->index[mid].key);
@@ -668,27 +682,61 @@ int16_t CLex_Lookup(CLex *lex, const char *word, bool caseSensitive) {
     return ORTA_ERR_NOT_FOUND;
 }
 
+namespace {
+// A score function taken as a scorer: scores in full whatever the floor.
+class FunctionScorer : public CLexScorer {
+  public:
+    FunctionScorer(CLexScore score, const char *word) : score_(score), word_(word) {}
+    int Score(const char *candidate, size_t, int, size_t) const override { return score_(word_, candidate); }
+
+  private:
+    CLexScore score_;
+    const char *word_;
+};
+}  // namespace
+
 void CLex_Visit(CLex *lex, const char *word, int depth, CLexScore score, CLexCandidates *candidates) {
     if (!lex || !word || !score || !candidates) return;
     char head[kKeySize + 1];
     StrCopy(head, word, sizeof head);
+    CLex_Visit(lex, depth, FunctionScorer(score, word), FunctionScorer(score, head), candidates);
+}
+
+void CLex_Visit(CLex *lex, int depth, const CLexScorer &word, const CLexScorer &head,
+                CLexCandidates *candidates) {
+    if (!lex || !candidates) return;
+    // A key scores at least 100 - depth exactly when its score is above 99 - depth.
+    const int keyFloor = 99 - depth;
+    // Only scores above floor can enter the list. It changes only through Offer, so it is read again
+    // after each offer and nowhere else.
+    int floor = candidates->Floor();
+    if (floor < 0) floor = 0;  // only scores of 1 and more are ever offered
+    auto offer = [&](const char *candidate, size_t length, size_t same) {
+        const int s = word.Score(candidate, length, floor, same);
+        if (s <= floor) return;
+        candidates->Offer(candidate, s);
+        floor = candidates->Floor();
+        if (floor < 0) floor = 0;
+    };
     for (uint32_t i = 0; i < lex->count; ++i) {
         char key[kKeySize + 1];
         memcpy(key, lex->index[i].key, kKeySize);
         key[kKeySize] = '\0';
         if (CLex_IsShortWord(lex->index[i])) {
-            const int s = score(word, key);
-            if (s >= 1) candidates->Offer(key, s);
+            offer(key, StrLength(key), 0);
             continue;
         }
         // The pre-test on the key spares loading segments that cannot hold anything close.
-        if (score(head, key) < 100 - depth) continue;
+        if (head.Score(key, kKeySize, keyFloor) <= keyFloor) continue;
         if (loadSeg(lex, i) != 0) continue;
+        // The load above stays (it is the pre-test's decision, and it moves the budget's use clock);
+        // only the decoding of words that could not be placed is spared. The floor only rises during
+        // a visit, so a segment it rules out at its start stays ruled out.
+        if (!word.MayScoreAbove(key, floor)) continue;
         Decoder d(lex, lex->index[i]);
-        while (d.Next()) {
-            const int s = score(word, d.word());
-            if (s >= 1) candidates->Offer(d.word(), s);
-        }
+        // After the first word each one keeps kept() bytes of the word before it, the word last scored.
+        for (bool first = true; d.Next(); first = false)
+            offer(d.word(), d.length(), first ? 0 : d.kept());
     }
 }
 

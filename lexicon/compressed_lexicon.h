@@ -76,6 +76,9 @@ struct CLex {
     kernel::FileIdentity file;   // the file as opened; a load from any other file is refused
     uint32_t *loaded = nullptr;  // index numbers of the loaded segments, loadedCount of them
     uint32_t loadedCount = 0;
+    // The index entries whose key begins with byte b are [byFirstByte[b], byFirstByte[b + 1]): a key
+    // search bisects only those. Made at open (the keys are in strictly ascending order by then).
+    uint32_t byFirstByte[257] = {};
 };
 
 // ---- Operations ------------------------------------------------------------------------------------
@@ -112,6 +115,30 @@ class CLexCandidates {
   public:
     virtual ~CLexCandidates() = default;
     virtual void Offer(const char *word, int score) = 0;
+    // A score at or below this one would be turned away by Offer as things stand, so a visit need not
+    // work it out exactly nor offer it. It may change only through Offer, and only upwards (a visit
+    // reads it again after each offer and rules out a segment on it). 0: every score of 1 or more.
+    virtual int Floor() const { return 0; }
+};
+
+// Scores candidates against a word fixed when the scorer was made.
+class CLexScorer {
+  public:
+    virtual ~CLexScorer() = default;
+    // The score of the candidate (length bytes, terminated) when it is above floor; otherwise any
+    // value at or below floor. same: how many first bytes it shares with the candidate of the call
+    // before on this scorer (0 when that is not known), which a scorer may use to resume work.
+    virtual int Score(const char *candidate, size_t length, int floor, size_t same) const = 0;
+    int Score(const char *candidate, size_t length, int floor) const {
+        return Score(candidate, length, floor, 0);
+    }
+    // False only when no candidate that begins with these three bytes (terminated) can score above
+    // floor: a visit then passes over a segment without decoding it.
+    virtual bool MayScoreAbove(const char *key, int floor) const {
+        (void)key;
+        (void)floor;
+        return true;
+    }
 };
 
 // Visits the index in order for the suggestions of word: each short word is offered with
@@ -119,6 +146,9 @@ class CLexCandidates {
 // word) only when score(first three bytes of word, the segment's key) is at least 100 - depth. A
 // segment that cannot be loaded is skipped. Only scores of at least 1 are offered.
 void CLex_Visit(CLex *lex, const char *word, int depth, CLexScore score, CLexCandidates *candidates);
+// The same visit with scorers: word scores against the word, head against its first three bytes.
+void CLex_Visit(CLex *lex, int depth, const CLexScorer &word, const CLexScorer &head,
+                CLexCandidates *candidates);
 
 // ---- Segments (for the visit, the tools and the tests) --------------------------------------------
 

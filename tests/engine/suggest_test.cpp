@@ -35,6 +35,80 @@ using orta_test::TempDir;
 using Lines = std::vector<std::string>;
 using Suggestions = std::vector<std::pair<std::string, int>>;
 
+// ---- Scorers for one word --------------------------------------------------------------------------
+
+// Words over a small alphabet (so that pairs share letters and prefixes), with capitals, accented
+// letters, apostrophes and digits, of every length up to what the engine holds; sorted, as a segment
+// offers them, so that each shares its first bytes with the one before.
+std::vector<std::string> ScorerWords(uint32_t seed, int count) {
+    static const char kAlphabet[] = "aeiorstnlcAEB\xE9\xE8'1";
+    std::vector<std::string> words;
+    uint32_t x = seed;
+    auto next = [&x] {
+        x = x * 1664525u + 1013904223u;
+        return x >> 8;
+    };
+    for (int i = 0; i < count; ++i) {
+        std::string w;
+        const size_t length = next() % 8 == 0 ? 40 + next() % 24 : next() % 12;
+        for (size_t k = 0; k < length; ++k)
+            w += kAlphabet[next() % (sizeof kAlphabet - 1)];
+        words.push_back(w);
+    }
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
+size_t SharedPrefix(const std::string &a, const std::string &b) {
+    size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+// Each scorer gives exactly the plain score whenever that is above the floor, and at most the floor
+// otherwise, also when it resumes from the candidate before; a segment it rules out by its key holds
+// no candidate above the floor.
+TEST(Scorers, AgreeWithThePlainScoresAboveTheFloor) {
+    const std::vector<std::string> words = ScorerWords(7, 60);
+    const std::vector<std::string> candidates = ScorerWords(11, 400);
+    const int floors[] = {0, 30, 50, 70, 85, 99};
+    for (const std::string &w : words) {
+        const orta::TypoScorer typo(w.c_str());
+        const orta::PhoneticScorer phonetic(w.c_str());
+        for (const int floor : floors) {
+            for (size_t i = 0; i < candidates.size(); ++i) {
+                const std::string &c = candidates[i];
+                const size_t same = i == 0 ? 0 : SharedPrefix(candidates[i - 1], c);
+                const int expectedTypo = TypoScore(w.c_str(), c.c_str());
+                const int gotTypo = typo.Score(c.c_str(), c.size(), floor, same);
+                if (expectedTypo > floor) {
+                    ASSERT_EQ(gotTypo, expectedTypo) << w << " / " << c << " floor " << floor;
+                } else {
+                    ASSERT_LE(gotTypo, floor) << w << " / " << c << " floor " << floor;
+                }
+                const int expectedSound = PhoneticScore(w.c_str(), c.c_str());
+                const int gotSound = phonetic.Score(c.c_str(), c.size(), floor, same);
+                if (expectedSound > floor) {
+                    ASSERT_EQ(gotSound, expectedSound) << w << " / " << c << " floor " << floor;
+                } else {
+                    ASSERT_LE(gotSound, floor) << w << " / " << c << " floor " << floor;
+                }
+                // A key that rules a segment out: no candidate starting with it may score above floor.
+                if (c.size() >= 3) {
+                    const std::string key = c.substr(0, 3);
+                    if (!typo.MayScoreAbove(key.c_str(), floor)) {
+                        ASSERT_LE(expectedTypo, floor) << w << " / " << c;
+                    }
+                    if (!phonetic.MayScoreAbove(key.c_str(), floor)) {
+                        ASSERT_LE(expectedSound, floor) << w << " / " << c;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // ---- Scores ----------------------------------------------------------------------------------------
 
 struct ScoreCase {
