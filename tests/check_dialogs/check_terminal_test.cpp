@@ -15,7 +15,6 @@
 
 namespace {
 
-using orta_test::Pane;
 using orta_test::Quote;
 using orta_test::ReadBytes;
 using orta_test::Screen;
@@ -33,37 +32,21 @@ class CheckTerminalTest : public ::testing::Test {
                              "\nMainLexFiles=am.lex\n[ORTA User]\nUserLexPath=" + dir_.path() +
                              "\nUserLexFiles=user.tlx\n");
     }
-    // Runs command in the pane; its exit status goes to a file once it ends.
-    void Start(const std::string &command) {
-        pane_.Start("sh -c " +
-                    Quote(command + " 2>" + Quote(dir_.File("err")) + "; echo $? >" + Quote(done_)));
-    }
-    std::string ExitStatus() {
-        WaitUntil([&] { return ReadBytes(done_).find('\n') != std::string::npos; });
-        return ReadBytes(done_);
-    }
     // The word is the selection of the context pane (drawn in reverse video) in the text's line.
     bool SelectedInPane(const std::string &word) const {
         return pane_.CaptureWithAttributes().find("\x1b[7m" + word) != std::string::npos;
     }
-    // Clicks the button whose label the pane shows.
-    void ClickOn(const std::string &label) const {
-        const auto at = pane_.Capture().Find(label);
-        ASSERT_GE(at.first, 0) << label << "\n" << pane_.Capture().text;
-        pane_.Click(at);
-    }
 
     TempDir dir_;
     std::string ini_ = dir_.File("ORTA.INI");
-    std::string done_ = dir_.File("done");
-    Pane pane_;
+    orta_test::ProgramPane pane_{dir_.File("err"), dir_.File("done")};
 };
 
 TEST_F(CheckTerminalTest, OrtaCheckCorrectsTwoWordsOfATextFile) {
     const std::string text = dir_.File("recipe.txt");
     WriteBytes(text, "Mix the ingrediants with the sugarr.\nBake for an hour \xF0\x9F\x8D\xB0.\n");
-    Start(Quote(ORTA_TOOL_PATH) + " check --settings " + Quote(ini_) + " " + Quote(text));
-    ASSERT_TRUE(pane_.WaitForText("[ingrediants")) << pane_.Capture().text << ReadBytes(dir_.File("err"));
+    pane_.Run(Quote(ORTA_TOOL_PATH) + " check --settings " + Quote(ini_) + " " + Quote(text));
+    ASSERT_TRUE(pane_.WaitForText("[ingrediants")) << pane_.Capture().text << pane_.Errors();
     EXPECT_TRUE(SelectedInPane("ingrediants"));
     ASSERT_TRUE(pane_.WaitForText("[ingredients")) << pane_.Capture().text;
     pane_.Keys("M-c");  // Alt and the mnemonic of "&Change"
@@ -74,7 +57,7 @@ TEST_F(CheckTerminalTest, OrtaCheckCorrectsTwoWordsOfATextFile) {
     pane_.Keys("Enter");
     ASSERT_TRUE(pane_.WaitFor([](const Screen &s) { return !s.Has("No errors found"); }));
     pane_.Keys("Escape");
-    EXPECT_EQ(ExitStatus(), "0\n") << ReadBytes(dir_.File("err"));
+    EXPECT_EQ(pane_.ExitStatus(), "0\n") << pane_.Errors();
     // The corrections, and the character code page 1252 cannot hold exactly as it was.
     EXPECT_EQ(ReadBytes(text), "Mix the ingredients with the sugar.\nBake for an hour \xF0\x9F\x8D\xB0.\n");
 }
@@ -85,9 +68,9 @@ TEST_F(CheckTerminalTest, OrtaCheckRefusesAFileWithANulByte) {
     const std::string text = dir_.File("recipe.txt");
     const std::string bytes = std::string("Mix the sugarr.") + '\0' + "Bake for an hour.\n";
     WriteBytes(text, bytes);
-    Start(Quote(ORTA_TOOL_PATH) + " check --settings " + Quote(ini_) + " " + Quote(text));
-    EXPECT_EQ(ExitStatus(), "2\n") << pane_.Capture().text;
-    EXPECT_NE(ReadBytes(dir_.File("err")).find("NUL"), std::string::npos) << ReadBytes(dir_.File("err"));
+    pane_.Run(Quote(ORTA_TOOL_PATH) + " check --settings " + Quote(ini_) + " " + Quote(text));
+    EXPECT_EQ(pane_.ExitStatus(), "2\n") << pane_.Capture().text;
+    EXPECT_NE(pane_.Errors().find("NUL"), std::string::npos) << pane_.Errors();
     EXPECT_EQ(ReadBytes(text), bytes);
 }
 
@@ -99,14 +82,14 @@ TEST_F(CheckTerminalTest, OrtaCheckWritesThroughALinkKeepingTheFileRights) {
     WriteBytes(file, "Add sugarr.\n");
     ASSERT_EQ(chmod(file.c_str(), 0640), 0);
     ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
-    Start(Quote(ORTA_TOOL_PATH) + " check --settings " + Quote(ini_) + " " + Quote(link));
-    ASSERT_TRUE(pane_.WaitForText("[sugarr")) << pane_.Capture().text << ReadBytes(dir_.File("err"));
+    pane_.Run(Quote(ORTA_TOOL_PATH) + " check --settings " + Quote(ini_) + " " + Quote(link));
+    ASSERT_TRUE(pane_.WaitForText("[sugarr")) << pane_.Capture().text << pane_.Errors();
     pane_.Keys("M-c");
     ASSERT_TRUE(pane_.WaitForText("No errors found at this time")) << pane_.Capture().text;
     pane_.Keys("Enter");
     ASSERT_TRUE(pane_.WaitFor([](const Screen &s) { return !s.Has("No errors found"); }));
     pane_.Keys("Escape");
-    EXPECT_EQ(ExitStatus(), "0\n") << ReadBytes(dir_.File("err"));
+    EXPECT_EQ(pane_.ExitStatus(), "0\n") << pane_.Errors();
     EXPECT_EQ(ReadBytes(file), "Add sugar.\n");
     struct stat st;
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
@@ -119,15 +102,15 @@ TEST_F(CheckTerminalTest, CookbookTitleCorrectedInTheFile) {
     const std::string cookbook = dir_.File("cookbook.json");
     WriteBytes(cookbook, R"({"sections": [{"name": "Desserts", "recipes": [
       {"title": "Chocolate cakke", "description": "A rich dessert.", "servings": 8}]}]})");
-    Start(Quote(ORTA_DIALOGS_PATH) + " --settings " + Quote(ini_) + " --terminal selections " +
-          Quote(cookbook));
-    ASSERT_TRUE(pane_.WaitForText("[cakke")) << pane_.Capture().text << ReadBytes(dir_.File("err"));
+    pane_.Run(Quote(ORTA_DIALOGS_PATH) + " --settings " + Quote(ini_) + " --terminal selections " +
+              Quote(cookbook));
+    ASSERT_TRUE(pane_.WaitForText("[cakke")) << pane_.Capture().text << pane_.Errors();
     ASSERT_TRUE(pane_.WaitForText("Titre")) << pane_.Capture().text;
     EXPECT_TRUE(pane_.Capture().Has("Chocolate cakke"));
-    ClickOn("Remplacer ");
+    ASSERT_TRUE(pane_.ClickOn("Remplacer ")) << pane_.Capture().text;
     ASSERT_TRUE(pane_.WaitForText("rification termin")) << pane_.Capture().text;
     pane_.Keys("Escape");
-    EXPECT_EQ(ExitStatus(), "0\n") << ReadBytes(dir_.File("err"));
+    EXPECT_EQ(pane_.ExitStatus(), "0\n") << pane_.Errors();
     const std::string file = ReadBytes(cookbook);
     EXPECT_NE(file.find("\"Chocolate cake\""), std::string::npos) << file;
     EXPECT_NE(file.find("\"servings\": 8"), std::string::npos)

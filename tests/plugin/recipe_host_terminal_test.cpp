@@ -15,10 +15,8 @@
 
 namespace {
 
-using orta_test::Pane;
 using orta_test::Quote;
 using orta_test::ReadBytes;
-using orta_test::Screen;
 using orta_test::TempDir;
 using orta_test::WaitUntil;
 using orta_test::WriteBytes;
@@ -41,23 +39,11 @@ class RecipeHostTest : public ::testing::Test {
                    "[ORTA]\nMainLexPath=/nowhere\nMainLexFiles=am.lex\n"
                    "[ORTA User]\nUserLexFiles=user.tlx\n");
     }
-    void Start(const std::string &arguments) {
-        pane_.Start("sh -c " + Quote(Quote(dir_.File("recipe-host")) + " " + arguments + " 2>" +
-                                     Quote(dir_.File("err")) + "; echo $? >" + Quote(done_)));
-    }
-    std::string ExitStatus() {
-        WaitUntil([&] { return ReadBytes(done_).find('\n') != std::string::npos; });
-        return ReadBytes(done_);
-    }
-    void ClickOn(const std::string &label) const {
-        const auto at = pane_.Capture().Find(label);
-        ASSERT_GE(at.first, 0) << label << "\n" << pane_.Capture().text;
-        pane_.Click(at);
-    }
+    // Runs the host copy in the test's folder with arguments.
+    void Start(const std::string &arguments) { pane_.Run(Quote(dir_.File("recipe-host")) + " " + arguments); }
 
     TempDir dir_;
-    std::string done_ = dir_.File("done");
-    Pane pane_;
+    orta_test::ProgramPane pane_{dir_.File("err"), dir_.File("done")};
 };
 
 TEST_F(RecipeHostTest, SpellServiceCorrectsTheCookbook) {
@@ -66,14 +52,14 @@ TEST_F(RecipeHostTest, SpellServiceCorrectsTheCookbook) {
       {"title": "Chocolate cakke", "ingredients": [{"unit": "cup", "name": "sugarr", "preparation": ""}]},
       {"title": "Lemon tart"}]}]})");
     Start(Quote(cookbook));
-    ASSERT_TRUE(pane_.WaitForText("[cakke")) << pane_.Capture().text << ReadBytes(dir_.File("err"));
-    ClickOn("Remplacer ");
+    ASSERT_TRUE(pane_.WaitForText("[cakke")) << pane_.Capture().text << pane_.Errors();
+    ASSERT_TRUE(pane_.ClickOn("Remplacer ")) << pane_.Capture().text;
     ASSERT_TRUE(pane_.WaitForText("[sugarr")) << pane_.Capture().text;
     EXPECT_TRUE(pane_.Capture().Has("Nom de l'ingr"));
-    ClickOn("Ignorer ");
+    ASSERT_TRUE(pane_.ClickOn("Ignorer ")) << pane_.Capture().text;
     ASSERT_TRUE(pane_.WaitForText("rification termin")) << pane_.Capture().text;
     pane_.Keys("Escape");
-    EXPECT_EQ(ExitStatus(), "0\n") << ReadBytes(dir_.File("err"));
+    EXPECT_EQ(pane_.ExitStatus(), "0\n") << pane_.Errors();
     const std::string file = ReadBytes(cookbook);
     EXPECT_NE(file.find("\"Chocolate cake\""), std::string::npos) << file;
     EXPECT_NE(file.find("\"sugarr\""), std::string::npos) << file;
@@ -84,18 +70,18 @@ TEST_F(RecipeHostTest, SpellServiceCorrectsTheCookbook) {
 
 TEST_F(RecipeHostTest, EditDictionaryServiceAddsAWord) {
     Start("--edit-dictionary");
-    ASSERT_TRUE(pane_.WaitForText("Mots :")) << pane_.Capture().text << ReadBytes(dir_.File("err"));
+    ASSERT_TRUE(pane_.WaitForText("Mots :")) << pane_.Capture().text << pane_.Errors();
     // From the replacement field, two steps back is the word box.
     pane_.Keys("BTab BTab");
     pane_.Type("nutmeg");
     ASSERT_TRUE(pane_.WaitForText("nutmeg")) << pane_.Capture().text;
-    ClickOn("Ajouter mot");
+    ASSERT_TRUE(pane_.ClickOn("Ajouter mot")) << pane_.Capture().text;
     ASSERT_TRUE(WaitUntil([&] {
         return ReadBytes(dir_.File("user.tlx")).find("nutmeg\ti") != std::string::npos;
     })) << pane_.Capture().text
         << ReadBytes(dir_.File("user.tlx"));
     pane_.Keys("Escape");
-    EXPECT_EQ(ExitStatus(), "0\n") << ReadBytes(dir_.File("err"));
+    EXPECT_EQ(pane_.ExitStatus(), "0\n") << pane_.Errors();
 }
 
 }  // namespace

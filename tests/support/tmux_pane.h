@@ -164,6 +164,37 @@ class Pane {
     std::string socket_;
 };
 
+// A program run in a pane of its own, its standard error kept in a file and its exit status written to
+// another when it ends; and a click on whatever button label the pane shows.
+class ProgramPane : public Pane {
+  public:
+    // errors and status are files of the test's; command is a shell command line.
+    ProgramPane(std::string errors, std::string status)
+        : errors_(std::move(errors)), status_(std::move(status)) {}
+    void Run(const std::string &command, int cols = 100, int rows = 32) const {
+        Start("sh -c " + Quote(command + " 2>" + Quote(errors_) + "; echo $? >" + Quote(status_)), cols,
+              rows);
+    }
+    // The exit status line ("0\n"), once the program has ended; empty after a generous wait.
+    std::string ExitStatus() const {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (std::chrono::steady_clock::now() < end && ReadBytes(status_).find('\n') == std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return ReadBytes(status_);
+    }
+    std::string Errors() const { return ReadBytes(errors_); }
+    // Clicks the first place where the pane shows label; false when it shows it nowhere.
+    bool ClickOn(const std::string &label) const {
+        const auto at = Capture().Find(label);
+        if (at.first < 0) return false;
+        Click(at);
+        return true;
+    }
+
+  private:
+    std::string errors_, status_;
+};
+
 // Polls until ready() holds; false after the same generous wait as the pane's.
 inline bool WaitUntil(const std::function<bool()> &ready) {
     const auto end = std::chrono::steady_clock::now() + kPatience;
