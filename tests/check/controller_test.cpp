@@ -15,6 +15,7 @@
 #include "host/spell_state.h"
 #include "platform/ui/user_interface.h"
 #include "support/log_file.h"
+#include "support/message_boxes.h"
 
 namespace {
 
@@ -101,12 +102,7 @@ class ControllerTest : public ::testing::Test {
         dialog.mirror = text;
     }
 
-    std::vector<std::string> Messages() {
-        std::vector<std::string> texts;
-        for (const auto &box : orta::ui::Headless().message_boxes())
-            texts.push_back(box.text);
-        return texts;
-    }
+    static std::vector<std::string> Messages() { return orta_test::MessageTexts(); }
 
     TempDir dir_;
     std::string main_, user_;

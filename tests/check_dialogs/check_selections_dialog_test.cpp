@@ -17,6 +17,7 @@
 #include "platform/window/headless_driver.h"
 #include "support/dictionaries.h"
 #include "support/log_file.h"
+#include "support/message_boxes.h"
 #include "support/test_files.h"
 
 namespace {
@@ -50,9 +51,7 @@ class CheckSelectionsDialogTest : public ::testing::Test {
         Held() = HeldSettings{};
         orta::host::SetIniFile(dir_.File("ORTA.INI").c_str());
         WriteBytes(dir_.File("user.tlx"), "#LID 30840\r\n");
-        WriteBytes(dir_.File("ORTA.INI"),
-                   "[ORTA]\nMainLexPath=" + orta_test::DictionaryFolder() +
-                       "\nMainLexFiles=am.lex\n[ORTA User]\nUserLexFiles=" + dir_.File("user.tlx") + "\n");
+        WriteBytes(dir_.File("ORTA.INI"), orta_test::AmericanSettings(dir_.File("user.tlx")));
         orta::host::LoadSettings();
         ASSERT_GE(s_.sessionId, 0);
     }
@@ -87,12 +86,7 @@ class CheckSelectionsDialogTest : public ::testing::Test {
         EXPECT_EQ(disk.Open(path_), CookbookResult::kOk);
         return disk.Texts().at(0).at(recipe).title;
     }
-    std::vector<std::string> Messages() const {
-        std::vector<std::string> texts;
-        for (const auto &box : orta::ui::Headless().message_boxes())
-            texts.push_back(box.text);
-        return texts;
-    }
+    static std::vector<std::string> Messages() { return orta_test::MessageTexts(); }
     std::string Shown() const { return driver_.Text(Ids::kProblemWordId); }
     std::string Field() const { return driver_.Text(Ids::kFieldNameId); }
 

@@ -17,6 +17,7 @@
 #include "resources/resources.h"
 #include "support/dictionaries.h"
 #include "support/log_file.h"
+#include "support/message_boxes.h"
 #include "support/test_files.h"
 
 namespace {
@@ -44,9 +45,7 @@ class CheckSpellingDialogTest : public ::testing::Test {
         orta::host::SetIniFile(dir_.File("ORTA.INI").c_str());
         user_ = dir_.File("user.tlx");
         WriteBytes(user_, "#LID 30840\r\n");
-        WriteBytes(dir_.File("ORTA.INI"), "[ORTA]\nMainLexPath=" + orta_test::DictionaryFolder() +
-                                              "\nMainLexFiles=am.lex\n[ORTA User]\nUserLexFiles=" + user_ +
-                                              "\nReportDoubledWords=1\n");
+        WriteBytes(dir_.File("ORTA.INI"), orta_test::AmericanSettings(user_, "", "ReportDoubledWords=1\n"));
         orta::host::LoadSettings();
         ASSERT_GE(s_.sessionId, 0);
         info_ = {};
@@ -67,12 +66,7 @@ class CheckSpellingDialogTest : public ::testing::Test {
         EXPECT_EQ(driver_.failures(), std::vector<std::string>{});
         return ORTAU_GetText(s_);
     }
-    std::vector<std::string> Messages() const {
-        std::vector<std::string> texts;
-        for (const auto &box : orta::ui::Headless().message_boxes())
-            texts.push_back(box.text);
-        return texts;
-    }
+    static std::vector<std::string> Messages() { return orta_test::MessageTexts(); }
     std::string Pane() const { return driver_.Text(Ids::kContextId); }
     std::string Selected(int id) const {
         std::size_t start = 0, end = 0;

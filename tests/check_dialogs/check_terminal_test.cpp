@@ -28,9 +28,7 @@ class CheckTerminalTest : public ::testing::Test {
         if (!orta_test::HaveTmux()) GTEST_SKIP() << "no tmux";
         if (orta_test::AmericanDictionary().empty())
             GTEST_SKIP() << "no am.lex (set ORTA_DICTS to the built dictionaries)";
-        WriteBytes(ini_, "[ORTA]\nMainLexPath=" + orta_test::DictionaryFolder() +
-                             "\nMainLexFiles=am.lex\n[ORTA User]\nUserLexPath=" + dir_.path() +
-                             "\nUserLexFiles=user.tlx\n");
+        WriteBytes(ini_, orta_test::AmericanSettings(dir_.File("user.tlx")));
     }
     // The word is the selection of the context pane (drawn in reverse video) in the text's line.
     bool SelectedInPane(const std::string &word) const {

@@ -19,6 +19,7 @@
 #include "platform/window/headless_driver.h"
 #include "support/dictionaries.h"
 #include "support/log_file.h"
+#include "support/message_boxes.h"
 #include "support/test_files.h"
 
 namespace {
@@ -53,16 +54,9 @@ class SpellCheckerTest : public ::testing::Test {
         ResetWindowSystem();
     }
     void WriteIni(const std::string &path, const std::string &extra = "") {
-        WriteBytes(path, "[ORTA]\nDebugFile=" + log_.path() +
-                             "\nMainLexPath=" + orta_test::DictionaryFolder() +
-                             "\nMainLexFiles=am.lex\n[ORTA User]\nUserLexFiles=" + user_ + "\n" + extra);
+        WriteBytes(path, orta_test::AmericanSettings(user_, "DebugFile=" + log_.path() + "\n", extra));
     }
-    std::vector<std::string> Messages() const {
-        std::vector<std::string> texts;
-        for (const auto &box : orta::ui::Headless().message_boxes())
-            texts.push_back(box.text);
-        return texts;
-    }
+    static std::vector<std::string> Messages() { return orta_test::MessageTexts(); }
     bool Logged(const std::string &line) const {
         const auto lines = log_.Lines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();

@@ -22,6 +22,14 @@ inline std::string AmericanDictionary() {
     return stat(path.c_str(), &st) == 0 ? path : "";
 }
 
+// A settings file that opens the built American English dictionary as the main lexicon and
+// userDictionary (an absolute path) as the user dictionary, with more lines for either section.
+inline std::string AmericanSettings(const std::string &userDictionary, const std::string &mainExtra = "",
+                                    const std::string &userExtra = "") {
+    return "[ORTA]\n" + mainExtra + "MainLexPath=" + DictionaryFolder() +
+           "\nMainLexFiles=am.lex\n[ORTA User]\n" + "UserLexFiles=" + userDictionary + "\n" + userExtra;
+}
+
 }  // namespace orta_test
 
 #endif
