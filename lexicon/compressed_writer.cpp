@@ -386,19 +386,9 @@ bool BuildCLex(std::vector<std::string> words, const CLexWriterOptions &options,
 
 bool WriteCLexFile(const std::string &path, const std::string &image, std::string *error) {
     kernel::ReplacementFile file;
-    if (!file.Create(path + ".new")) {
-        *error = "cannot create a temporary file beside '" + path + "'";
-        return false;
-    }
-    if (!file.Write(image) || !file.Finish()) {
-        *error = "cannot write '" + file.temp_path() + "'";
-        return false;
-    }
-    if (!file.CommitTo(path)) {
-        *error = "cannot put the new file in the place of '" + path + "'";
-        return false;
-    }
-    return true;
+    if (file.Begin(path) && file.Write(image) && file.Finish() && file.Commit()) return true;
+    *error = kernel::LastFileError();
+    return false;
 }
 
 }  // namespace orta

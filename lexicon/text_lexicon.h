@@ -110,8 +110,6 @@ int16_t syncLexFile(TLex *lex);
 
 // The language of a sentinel line ("#LID 26226"; a Windows language identifier is mapped to its code).
 int16_t LanguageFromSentinel(const char *line);
-// The temporary file of a lexicon at a given time: its directory and "X%05hd" of the time's low 16 bits.
-std::string TempLexPath(const char *path, int64_t now);
 
 }  // namespace orta
 

@@ -151,12 +151,6 @@ int OpenForPin(const char *path) {
 
 }  // namespace
 
-std::string TempLexPath(const char *path, int64_t now) {
-    char name[16];
-    snprintf(name, sizeof name, "X%05hd", static_cast<short>(static_cast<uint16_t>(now & 0xFFFF)));
-    return kernel::DirectoryOf(path) + name;
-}
-
 int16_t probeLexFile(const char *path, int16_t *language) {
     kernel::ReadFile file;
     if (!file.Open(path)) {
@@ -251,13 +245,16 @@ int16_t readLexFile(kernel::ReadFile *file, TLex *lex) {
 }
 
 int16_t writeLexFile(TLex *lex) {
-    // A dictionary reached through a link is written where the link points, so the link stays.
-    char resolved[PATH_MAX];
-    const std::string target = realpath(lex->path, resolved) ? std::string(resolved) : std::string(lex->path);
-    const std::string tempPath = TempLexPath(target.c_str(), kernel::CurrentTime());
+    // Under the file layer's write policy: a dictionary reached through a link is written where the
+    // link points, one that has gone from outside is not brought back, one made read-only is not
+    // replaced behind its owner's back, and the new file keeps the old one's rights.
     kernel::ReplacementFile temp;
-    if (!temp.Create(tempPath)) {
-        DebugLog("error opening %s", tempPath.c_str());
+    if (!temp.Begin(lex->path, kernel::TargetRule::kMustExist)) {
+        if (temp.target_refused()) {
+            DebugLog("can't remove %s", lex->path);
+            return ORTA_ERR_FILE_WRITE;
+        }
+        DebugLog("error opening %s", temp.target().c_str());
         return ORTA_ERR_FILE_CREATE;
     }
     LineWriter out(&temp);
@@ -272,20 +269,11 @@ int16_t writeLexFile(TLex *lex) {
         temp.Discard();
         return ORTA_ERR_FILE_WRITE;
     }
-    // A dictionary that has gone from outside is not silently brought back: the change is refused
-    // until the lexicon is opened again on an existing file.
-    // A dictionary made read-only is not replaced behind its owner's back either.
-    struct stat st;
-    if (stat(target.c_str(), &st) != 0 || (st.st_mode & 0222) == 0) {
-        DebugLog("can't remove %s", lex->path);
-        temp.Discard();
-        return ORTA_ERR_FILE_WRITE;
-    }
-    chmod(temp.temp_path().c_str(), st.st_mode & 07777);  // the new file keeps the old one's rights
     // Opened before the rename, so that it is this file and no later one that the lexicon keeps.
     const int pin = OpenForPin(temp.temp_path().c_str());
-    if (!temp.CommitTo(target)) {
-        DebugLog("can't rename %s to %s", temp.temp_path().c_str(), lex->path);
+    if (!temp.Commit()) {
+        DebugLog(temp.target_refused() ? "can't remove %s" : "can't rename %s to %s",
+                 temp.target_refused() ? lex->path : temp.temp_path().c_str(), lex->path);
         if (pin >= 0) close(pin);
         temp.Discard();
         return ORTA_ERR_FILE_WRITE;

@@ -361,8 +361,8 @@ CookbookResult Cookbook::Store() {
     const std::string bytes = Serialize();
     if (bytes.empty()) return CookbookResult::kWriteFailed;
     kernel::ReplacementFile out;
-    if (!out.Create(path_ + ".tmp") || !out.Write(bytes) || !out.Finish() || !out.CommitTo(path_))
-        return Fail(CookbookResult::kWriteFailed, "cannot replace " + path_);
+    if (!out.Begin(path_) || !out.Write(bytes) || !out.Finish() || !out.Commit())
+        return Fail(CookbookResult::kWriteFailed, kernel::LastFileError());
     error_.clear();
     return CookbookResult::kOk;
 }

@@ -1,18 +1,24 @@
-// The named lock over flock(2). A lock on an open file description is released by the kernel when the
-// last descriptor of it closes, which includes the death of the holder.
+// The locks over flock(2). A lock on an open file description is released by the kernel when the last
+// descriptor of it closes, which includes the death of the holder.
 
 #include "platform/kernel/named_mutex.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/kernel/file.h"
+
 namespace orta::kernel {
 
 namespace {
+
+LockWaitNotice g_notice = nullptr;
 
 void SleepMs(int ms) {
     struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
@@ -26,20 +32,121 @@ long long NowMs() {
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+// Whether path is a real folder (not a link) of this user that nobody else may enter.
+bool IsPrivateFolder(const std::string &path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+// Whether path is a real folder of this user (the runtime folder may be 0700 or stricter).
+bool IsOwnFolder(const std::string &path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid();
+}
+
+// The private folder path, made when missing; "" when what is there is not ours and private.
+std::string PrivateFolder(const std::string &path) {
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
+    return IsPrivateFolder(path) ? path : std::string();
+}
+
+// Puts this process's id into a lock file it holds.
+bool WriteHolder(int fd) {
+    const std::string pid = std::to_string(getpid()) + "\n";
+    return ftruncate(fd, 0) == 0 && pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+}
+
 }  // namespace
 
+void SetLockWaitNotice(LockWaitNotice notice) {
+    g_notice = notice;
+}
+
+// ---- LockFileHandle ----------------------------------------------------------------------------------
+
+LockFileHandle::~LockFileHandle() {
+    Unlock();
+    if (fd_ >= 0) close(fd_);
+}
+
+bool LockFileHandle::TryLock() {
+    if (fd_ < 0) return false;
+    if (held_) return true;
+    while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EINTR) return false;
+    }
+    held_ = true;
+    // Who holds it, for those who wait. Best effort: a lock file that can't take it still locks.
+    if (writable_) static_cast<void>(WriteHolder(fd_));
+    return true;
+}
+
+pid_t LockFileHandle::Holder() const {
+    if (fd_ < 0) return 0;
+    char text[24] = {};
+    const ssize_t n = pread(fd_, text, sizeof text - 1, 0);
+    if (n <= 0) return 0;
+    const long pid = strtol(text, nullptr, 10);
+    return pid > 0 ? static_cast<pid_t>(pid) : 0;
+}
+
+bool LockFileHandle::Lock(int timeoutMs) {
+    if (fd_ < 0) return false;
+    if (TryLock()) return true;
+    if (g_notice) g_notice(shown_, Holder());
+    const long long deadline = NowMs() + (timeoutMs > 0 ? timeoutMs : 0);
+    int pause = 1;
+    for (;;) {
+        const long long left = deadline - NowMs();
+        if (left <= 0) {
+            const pid_t holder = Holder();
+            SetFileError("gave up waiting for the lock " + shown_ +
+                         (holder > 0 ? ", held by process " + std::to_string(holder) : std::string()));
+            return false;
+        }
+        SleepMs(static_cast<int>(left < pause ? left : pause));
+        if (pause < 20) pause *= 2;
+        if (TryLock()) return true;
+    }
+}
+
+void LockFileHandle::Unlock() {
+    if (!held_) return;
+    flock(fd_, LOCK_UN);
+    held_ = false;
+}
+
+// ---- NamedMutex --------------------------------------------------------------------------------------
+
+std::string NamedMutex::Directory() {
+    const std::string runtime = "/run/user/" + std::to_string(getuid());
+    if (IsOwnFolder(runtime)) {
+        const std::string mine = PrivateFolder(runtime + "/orta");
+        if (!mine.empty()) return mine;
+    }
+    return PrivateFolder("/tmp/orta-" + std::to_string(getuid()));
+}
+
 std::string NamedMutex::PathFor(const std::string &name) {
-    // From the user id alone, never from the environment, so that every process of the user agrees.
-    return "/tmp/" + name + "." + std::to_string(getuid()) + ".lock";
+    const std::string dir = Directory();
+    return dir.empty() ? std::string() : dir + "/" + name + ".lock";
 }
 
 NamedMutex::NamedMutex(const std::string &name) {
+    shown_ = name;
     if (name.empty() || name.find('/') != std::string::npos) return;
     const std::string path = PathFor(name);
+    if (path.empty()) {
+        SetFileError("no private folder for the lock " + name);
+        return;
+    }
     // Create it, or else open the one that exists; never follow a link planted in its place.
     fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    writable_ = fd_ >= 0;
     if (fd_ < 0) fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    // A file that another user put there first is not ours to wait on.
+    // A file that is not the user's own is not ours to wait on (the folder is private, so this only
+    // happens when somebody with more rights put it there).
     struct stat st;
     if (fd_ >= 0 && (fstat(fd_, &st) != 0 || st.st_uid != getuid() || !S_ISREG(st.st_mode))) {
         close(fd_);
@@ -47,38 +154,29 @@ NamedMutex::NamedMutex(const std::string &name) {
     }
 }
 
-NamedMutex::~NamedMutex() {
-    Unlock();
-    if (fd_ >= 0) close(fd_);
-}
+// ---- FileLock ----------------------------------------------------------------------------------------
 
-bool NamedMutex::TryLock() {
-    if (fd_ < 0) return false;
-    if (held_) return true;
-    while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EINTR) return false;
+FileLock::FileLock(const std::string &path) {
+    // Through links, so that every way to the file meets the same lock.
+    const std::string real = ResolveLinks(path);
+    if (real.empty()) return;
+    const std::string lockPath = PathFor(real);
+    shown_ = lockPath;
+    fd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    writable_ = fd_ >= 0;
+    // A shared dictionary's lock made by another user may be read-only to us: a lock all the same.
+    if (fd_ < 0 && (errno == EACCES || errno == EROFS))
+        fd_ = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd_ < 0) {
+        SetFileError(DescribeFileError("cannot open the lock", lockPath, errno));
+        return;
     }
-    held_ = true;
-    return true;
-}
-
-bool NamedMutex::Lock(int timeoutMs) {
-    if (fd_ < 0) return false;
-    const long long deadline = NowMs() + (timeoutMs > 0 ? timeoutMs : 0);
-    int pause = 1;
-    for (;;) {
-        if (TryLock()) return true;
-        const long long left = deadline - NowMs();
-        if (left <= 0) return false;
-        SleepMs(static_cast<int>(left < pause ? left : pause));
-        if (pause < 20) pause *= 2;
+    struct stat st;
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        SetFileError("cannot use the lock '" + lockPath + "': it is not a regular file");
+        close(fd_);
+        fd_ = -1;
     }
-}
-
-void NamedMutex::Unlock() {
-    if (!held_) return;
-    flock(fd_, LOCK_UN);
-    held_ = false;
 }
 
 }  // namespace orta::kernel

@@ -1,35 +1,78 @@
-// A system-wide named lock: an advisory lock on a file named after the lock and the user. The system
-// releases it when the process holding it dies, so a crashed instance can never leave it taken.
+// Locks between processes, over advisory locks on files that the system releases when the process
+// holding them dies, so that a crashed instance can never leave one taken:
+//  - NamedMutex, a lock known by a name to every process of the user (the session lock, the settings
+//    lock): one file per name, reused, in the user's private lock folder;
+//  - FileLock, the lock of one file that several processes change in turns (a user dictionary): a file
+//    beside it, NAME.lock, kept, so that writers of different users of one shared file take turns too.
+// The holder writes its process id into the lock file, so that a waiter that gives up can say who holds
+// it. A waiter that has to wait tells the notice set below once, so that a tool can tell its user.
 #ifndef ORTA_PLATFORM_KERNEL_NAMED_MUTEX_H
 #define ORTA_PLATFORM_KERNEL_NAMED_MUTEX_H
+
+#include <sys/types.h>
 
 #include <string>
 
 namespace orta::kernel {
 
-class NamedMutex {
+// How long a writer waits for a lock before it gives up.
+inline constexpr int kLockWaitMs = 10000;
+
+// Called once by a Lock that has to wait: the lock's name (a name, or a lock file's path) and the
+// process id of its holder (0 when unknown). Null: nobody is told. Set by programs, not libraries.
+using LockWaitNotice = void (*)(const std::string &lock, pid_t holder);
+void SetLockWaitNotice(LockWaitNotice notice);
+
+// What two locks have in common: a lock file held open, taken and released.
+class LockFileHandle {
   public:
-    // Opens the lock called name, creating its file when needed. A name holding "/" or an empty one
-    // opens nothing. Whether it opened is told by valid(); an invalid lock is never taken.
-    explicit NamedMutex(const std::string &name);
-    ~NamedMutex();  // releases the lock if held
-    NamedMutex(const NamedMutex &) = delete;
-    NamedMutex &operator=(const NamedMutex &) = delete;
+    LockFileHandle(const LockFileHandle &) = delete;
+    LockFileHandle &operator=(const LockFileHandle &) = delete;
 
     bool valid() const { return fd_ >= 0; }
-    // Waits at most timeoutMs for the lock; true when it is taken.
+    // Waits at most timeoutMs for the lock; true when it is taken. On a time-out LastFileError() names
+    // the lock and its holder.
     bool Lock(int timeoutMs);
     // Takes the lock only if it is free right now.
     bool TryLock();
     void Unlock();
+    // The process id written by the last holder (0 when none can be read).
+    pid_t Holder() const;
 
-    // The file behind a name: /tmp/<name>.<uid>.lock. A file there that is not the user's own is
-    // ignored (the lock is then not valid), so that nobody else can hold the user's lock.
-    static std::string PathFor(const std::string &name);
-
-  private:
+  protected:
+    LockFileHandle() = default;
+    ~LockFileHandle();
     int fd_ = -1;
     bool held_ = false;
+    bool writable_ = false;  // the holder's id can be written into the file
+    std::string shown_;      // how the lock is named in messages
+};
+
+class NamedMutex : public LockFileHandle {
+  public:
+    // Opens the lock called name, creating its file when needed. A name holding "/" or an empty one
+    // opens nothing. Whether it opened is told by valid(); an invalid lock is never taken.
+    explicit NamedMutex(const std::string &name);
+    ~NamedMutex() = default;  // releases the lock if held
+
+    // The folder of the user's locks: "orta" in the user's runtime folder (/run/user/<uid>, what
+    // XDG_RUNTIME_DIR names in a login session) when that is the user's own private folder, else the
+    // private folder /tmp/orta-<uid>. Taken from the user id, never from the environment, so that
+    // every process of the user agrees. "" when neither is the user's own (nobody else can then hold
+    // the user's locks: they are simply not valid).
+    static std::string Directory();
+    // The file behind a name: Directory() + "/" + name + ".lock".
+    static std::string PathFor(const std::string &name);
+};
+
+class FileLock : public LockFileHandle {
+  public:
+    // Opens the lock of the file at path: path + ".lock", created when missing (0666 less the umask).
+    // A lock path that is a link or not a regular file opens nothing, with LastFileError().
+    explicit FileLock(const std::string &path);
+    ~FileLock() = default;
+
+    static std::string PathFor(const std::string &path) { return path + ".lock"; }
 };
 
 }  // namespace orta::kernel

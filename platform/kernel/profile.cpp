@@ -3,11 +3,8 @@
 
 #include "platform/kernel/profile.h"
 
-#include <limits.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -105,22 +102,18 @@ bool HasLineBreakOrNul(std::string_view s) {
 
 // How much of a file is read: the whole file when it is at most kMaxProfileSize bytes.
 ProfileStatus ReadContents(const std::string &path, std::string *contents) {
-    contents->clear();
-    if (!IdentifyFile(path).exists) return ProfileStatus::kNoFile;
-    ReadFile file;
-    if (!file.Open(path)) return ProfileStatus::kReadError;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = file.Read(buffer, sizeof buffer);
-        if (n < 0) return ProfileStatus::kReadError;
-        if (n == 0) break;
-        contents->append(buffer, static_cast<size_t>(n));
-        if (contents->size() > kMaxProfileSize) {
-            contents->clear();
+    switch (ReadWholeFile(path, kMaxProfileSize, contents)) {
+        case ReadResult::kOk:
+            return ProfileStatus::kFound;
+        case ReadResult::kMissing:
+            return ProfileStatus::kNoFile;
+        case ReadResult::kTooLarge:
             return ProfileStatus::kTooLarge;
-        }
+        case ReadResult::kNotAFile:
+        case ReadResult::kError:
+            break;
     }
-    return ProfileStatus::kFound;
+    return ProfileStatus::kReadError;
 }
 
 }  // namespace
@@ -239,14 +232,9 @@ std::string SetProfileValue(std::string_view contents, std::string_view section,
 
 namespace {
 
-constexpr int kWriteLockWaitMs = 2000;
-
-// Makes dir and any missing parents, private to the user.
-void MakeDirectories(const std::string &dir) {
-    for (size_t at = 1; at <= dir.size(); ++at) {
-        if (at == dir.size() || dir[at] == '/') mkdir(dir.substr(0, at).c_str(), 0700);
-    }
-}
+// The one lock of every settings writer of the user: a write is a read, a change and a replacement, and
+// another writer's replacement in between would lose its key.
+constexpr char kSettingsLockName[] = "ORTA_Settings";
 
 }  // namespace
 
@@ -262,43 +250,33 @@ ProfileStatus WriteProfileString(const std::string &path, std::string_view secti
                                  std::string_view value) {
     if (!IsWritableEntry(section, key, value)) return ProfileStatus::kBadName;
     // A settings file behind a link is replaced where it really lies, so that the link stays.
-    std::string target = path;
-    char resolved[PATH_MAX];
-    if (IdentifyFile(path).exists && realpath(path.c_str(), resolved)) target = resolved;
+    const std::string target = ResolveLinks(path);
+    if (target.empty()) return ProfileStatus::kWriteError;
 
     // Our own configuration directory is made on first use, so that the first write can create the
     // file in it.
     const std::string config = ConfigDirectory();
-    if (!config.empty() && DirectoryOf(target) == config + "/" && !IdentifyFile(config).exists)
-        MakeDirectories(config);
-    // Another process writing another key between our read and our rename would lose its key: one
-    // writer of a file at a time. A lock that can't be had in time is no reason to drop the write.
-    NamedMutex lock("ORTA_Settings_" + std::to_string(std::hash<std::string>()(target)));
-    lock.Lock(kWriteLockWaitMs);
+    if (!config.empty() && DirectoryOf(target) == config + "/" && !IdentifyFile(config).exists &&
+        !MakeDirectories(config, 0700))
+        return ProfileStatus::kWriteError;
+    // A lock that cannot exist (no private folder for it) does not stop the write; one held by another
+    // writer past the wait does, with the reason.
+    NamedMutex lock(kSettingsLockName);
+    if (lock.valid() && !lock.Lock(kLockWaitMs)) return ProfileStatus::kWriteError;
 
     std::string contents;
     const ProfileStatus status = ReadContents(target, &contents);
     if (status != ProfileStatus::kFound && status != ProfileStatus::kNoFile) return status;
-    // A settings file made read-only is not replaced behind its owner's back.
-    struct stat mode;
-    if (status == ProfileStatus::kFound && stat(target.c_str(), &mode) == 0 && (mode.st_mode & 0222) == 0)
-        return ProfileStatus::kWriteError;
     const std::string updated = SetProfileValue(contents, section, key, value);
     // Past the size a reader accepts, the file would lock itself out of every later read and write.
-    if (updated.size() > kMaxProfileSize) return ProfileStatus::kTooLarge;
-
+    if (updated.size() > kMaxProfileSize) {
+        SetFileError("cannot write '" + target + "': it would be larger than " +
+                     std::to_string(kMaxProfileSize) + " bytes");
+        return ProfileStatus::kTooLarge;
+    }
     ReplacementFile temp;
-    if (!temp.Create(target + ".new")) return ProfileStatus::kWriteError;
-    if (!temp.Write(updated) || !temp.Finish()) {
-        temp.Discard();
+    if (!temp.Begin(target) || !temp.Write(updated) || !temp.Finish() || !temp.Commit())
         return ProfileStatus::kWriteError;
-    }
-    struct stat st;
-    if (stat(target.c_str(), &st) == 0) chmod(temp.temp_path().c_str(), st.st_mode & 07777);
-    if (!temp.CommitTo(target)) {
-        temp.Discard();
-        return ProfileStatus::kWriteError;
-    }
     return ProfileStatus::kWritten;
 }
 

@@ -52,12 +52,14 @@ std::string SetProfileValue(std::string_view contents, std::string_view section,
 
 // ---- On files ------------------------------------------------------------------------------------
 
-// kFound (with *value), kNotFound, kNoFile, kTooLarge or kReadError.
+// kFound (with *value), kNotFound, kNoFile, kTooLarge or kReadError (the reason in LastFileError()).
 ProfileStatus ReadProfileString(const std::string &path, std::string_view section, std::string_view key,
                                 std::string *value);
 
-// kWritten, or kBadName, kTooLarge, kReadError, kWriteError with the file unchanged. A missing file is
-// created. A file reached through a symbolic link is replaced where it lies, and keeps its permissions.
+// kWritten, or kBadName, kTooLarge, kReadError, kWriteError with the file unchanged and the reason in
+// kernel::LastFileError(). A missing file is created. The file is replaced under the file layer's write
+// policy (through links, keeping its rights; a read-only one is refused), while holding the settings
+// lock that every settings writer of the user takes, so that no writer's key is lost to another's.
 ProfileStatus WriteProfileString(const std::string &path, std::string_view section, std::string_view key,
                                  std::string_view value);
 

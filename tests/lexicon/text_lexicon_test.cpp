@@ -1036,53 +1036,6 @@ TEST_F(LexFiles, AnyBytesAreReadSafely) {
     }
 }
 
-// ---- The temporary file ---------------------------------------------------------------------------
-
-TEST(TempLexPath, NameFromTheLow16BitsOfTheTime) {
-    struct Case {
-        const char *path;
-        int64_t now;
-        const char *temp;
-    };
-    const Case cases[] = {
-        {"/d/u.tlx", 0x0123, "/d/X00291"},
-        {"/d/u.tlx", 0xF000, "/d/X-4096"},
-        {"/d/u.tlx", 0x10123, "/d/X00291"},
-        {"/d/u.tlx", 0, "/d/X00000"},
-        {"/d/u.tlx", 0x7FFF, "/d/X32767"},
-        {"/d/u.tlx", 0x8000, "/d/X-32768"},
-        {"/d/u.tlx", 0xFFFF, "/d/X-0001"},
-        {"/d/u.tlx", -1, "/d/X-0001"},
-        {"/d/u.tlx", 1700000000, "/d/X-3840"},  // 0x6553F100: low bits 0xF100
-        {"u.tlx", 0x0123, "X00291"},
-        {"/d/", 0x0123, "/d/X00291"},
-        {"C:\\dicts\\u.tlx", 0x0123, "C:\\dicts\\X00291"},
-        {"/a\\b/u.tlx", 0x0123, "/a\\b/X00291"},
-        {"/a/b\\u.tlx", 0x0123, "/a/b\\X00291"},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(orta::TempLexPath(c.path, c.now), c.temp) << c.path << " at " << c.now;
-}
-
-TEST_F(LexFiles, ATakenTemporaryNameIsPassedOver) {
-    Put("#LID 26226\r\nzut\r\n");
-    Lexicon lex;
-    ASSERT_EQ(lex.Open(path_), 0);
-    const int64_t now = CurrentTime();
-    const std::string taken0 = orta::TempLexPath(path_.c_str(), now);
-    const std::string taken1 = orta::TempLexPath(path_.c_str(), now + 1);
-    WriteBytes(taken0, "another writer's 0");
-    WriteBytes(taken1, "another writer's 1");
-    const std::vector<std::string> before = Names(dir_.path());
-    LogFile log;
-    ASSERT_EQ(orta::TLex_Add(lex.get(), "teh", AutoChange, "the"), 0);
-    EXPECT_EQ(ReadBytes(path_), "#LID 26226\r\nteh\tathe\r\nzut\ti\r\n");
-    EXPECT_EQ(ReadBytes(taken0), "another writer's 0");
-    EXPECT_EQ(ReadBytes(taken1), "another writer's 1");
-    EXPECT_EQ(Names(dir_.path()), before);
-    EXPECT_TRUE(log.Lines().empty());
-}
-
 // ---- Other writers -----------------------------------------------------------------------------------
 
 TEST_F(LexFiles, TwoProcessesAddingInTurnKeepBothWords) {
@@ -1267,11 +1220,10 @@ TEST_F(LexFiles, ReReadThatCannotOpenTheFileStopsTheChange) {
 
 // ---- Failed writes -----------------------------------------------------------------------------------
 
-// Whether a name is one of the temporary names a write that ran from `from` to `to` asks for first.
-bool IsFirstTempName(const std::string &name, const std::string &path, int64_t from, int64_t to) {
-    for (int64_t t = from; t <= to; ++t)
-        if (name == orta::TempLexPath(path.c_str(), t)) return true;
-    return false;
+// Whether a path is one of the file layer's temporary files beside the dictionary.
+bool IsTemporaryFileBeside(const std::string &temp, const std::string &path) {
+    return orta::kernel::DirectoryOf(temp) == orta::kernel::DirectoryOf(path) &&
+           orta::kernel::IsTemporaryFileName(orta::kernel::FileNameOf(temp));
 }
 
 struct WriteOp {
@@ -1346,10 +1298,8 @@ TEST_F(LexFiles, EveryFailingWriteStepLeavesFileAndMemoryAsTheyWere) {
                 ASSERT_EQ(lex.Open(path), 0);
                 const std::vector<Entry> before = lex.entries();
                 LogFile log;
-                const int64_t from = CurrentTime();
                 FailFileStep(s.step, after);
                 const int16_t rc = op.run(lex.get());
-                const int64_t to = CurrentTime();
                 ClearFileFaults();
                 if (rc == 0) {
                     // The write needs fewer calls of this step: the switch was never reached.
@@ -1382,7 +1332,9 @@ TEST_F(LexFiles, EveryFailingWriteStepLeavesFileAndMemoryAsTheyWere) {
                     EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
                     temp = line.substr(0, line.size() - tail.size());
                 }
-                EXPECT_TRUE(IsFirstTempName(temp, path, from, to)) << "temporary file " << temp;
+                // A create that fails names the file it was to be made beside.
+                EXPECT_TRUE(s.step == FileStep::kCreate ? temp == path : IsTemporaryFileBeside(temp, path))
+                    << "temporary file " << temp;
 
                 // Memory and file agree again: the same change now succeeds and writes what it should.
                 ASSERT_EQ(op.run(lex.get()), 0);

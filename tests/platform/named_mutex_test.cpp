@@ -13,7 +13,9 @@
 
 #include <string>
 
+#include "platform/kernel/file.h"
 #include "support/log_file.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -91,7 +93,14 @@ TEST(NamedMutex, NamesThatWouldLeaveTheRuntimeDirectoryOpenNothing) {
 // Every process of the user finds the same lock, whatever its environment says.
 TEST(NamedMutex, OneLockForTheUserWhateverTheEnvironment) {
     const std::string name = UniqueName("env");
-    EXPECT_EQ(NamedMutex::PathFor(name), "/tmp/" + name + "." + std::to_string(getuid()) + ".lock");
+    const std::string folder = NamedMutex::Directory();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(NamedMutex::PathFor(name), folder + "/" + name + ".lock");
+    struct stat st;
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u) << "the lock folder is not private";
+    EXPECT_EQ(st.st_uid, getuid());
     orta_test::TempDir dir;
     setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
     setenv("TMPDIR", dir.path().c_str(), 1);
@@ -135,6 +144,99 @@ TEST(NamedMutex, IgnoresALockFileOfAnotherUser) {
     EXPECT_FALSE(m.Lock(10));
     close(fd);
     unlink(path.c_str());
+}
+
+// A waiter that gives up names the lock and the process that holds it, and a waiter told to say so
+// hears once that it waits, with the same holder.
+std::string g_noticed;
+int g_notices = 0;
+void Notice(const std::string &lock, pid_t holder) {
+    g_noticed = lock + " " + std::to_string(holder);
+    ++g_notices;
+}
+
+TEST(NamedMutex, AWaiterNamesTheHolder) {
+    const std::string name = UniqueName("holder");
+    const pid_t holder = StartHolder(name);
+    ASSERT_GT(holder, 0);
+    NamedMutex mine(name);
+    EXPECT_EQ(mine.Holder(), holder);
+    orta::kernel::SetLockWaitNotice(Notice);
+    g_notices = 0;
+    EXPECT_FALSE(mine.Lock(50));
+    orta::kernel::SetLockWaitNotice(nullptr);
+    EXPECT_EQ(g_notices, 1);
+    EXPECT_EQ(g_noticed, name + " " + std::to_string(holder));
+    EXPECT_EQ(orta::kernel::LastFileError(),
+              "gave up waiting for the lock " + name + ", held by process " + std::to_string(holder));
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_TRUE(mine.Lock(50));
+    EXPECT_EQ(mine.Holder(), getpid());
+    unlink(NamedMutex::PathFor(name).c_str());
+}
+
+// The lock of a file lies beside it, is one lock for every way to the file, and stays after use.
+TEST(FileLock, OneLockBesideTheFileForEveryPathToIt) {
+    orta_test::TempDir dir;
+    const std::string file = dir.File("user.tlx");
+    ASSERT_EQ(symlink(file.c_str(), dir.File("link.tlx").c_str()), 0);
+    {
+        orta::kernel::FileLock first(file);
+        orta::kernel::FileLock second(dir.File("link.tlx"));
+        ASSERT_TRUE(first.valid());
+        ASSERT_TRUE(second.valid());
+        ASSERT_TRUE(first.Lock(100));
+        EXPECT_FALSE(second.TryLock());
+        EXPECT_EQ(second.Holder(), getpid());
+        first.Unlock();
+        EXPECT_TRUE(second.TryLock());
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(dir.File("user.tlx.lock").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_NE(lstat(dir.File("link.tlx.lock").c_str(), &st), 0);
+}
+
+TEST(FileLock, RefusesWhatIsNotARegularFileInItsPlace) {
+    orta_test::TempDir dir;
+    const std::string victim = dir.File("victim");
+    ASSERT_EQ(symlink(victim.c_str(), dir.File("a.tlx.lock").c_str()), 0);
+    ASSERT_EQ(mkdir(dir.File("b.tlx.lock").c_str(), 0700), 0);
+    for (const char *name : {"a.tlx", "b.tlx"}) {
+        orta::kernel::FileLock lock(dir.File(name));
+        EXPECT_FALSE(lock.valid()) << name;
+        EXPECT_FALSE(lock.Lock(10)) << name;
+        EXPECT_FALSE(orta::kernel::LastFileError().empty());
+    }
+    struct stat st;
+    EXPECT_NE(stat(victim.c_str(), &st), 0) << "the link's target was created";
+}
+
+// Another user of a shared dictionary takes turns with us on the same lock, even when its file is
+// read-only to them.
+TEST(FileLock, AnotherUserWaitsOnTheSameLock) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    orta_test::TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string file = dir.File("shared.tlx");
+    orta::kernel::FileLock mine(file);
+    ASSERT_TRUE(mine.Lock(100));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        orta::kernel::FileLock theirs(file);
+        if (!theirs.valid()) _exit(4);
+        if (theirs.TryLock()) _exit(1);
+        _exit(theirs.Lock(5000) ? 0 : 2);
+    }
+    usleep(100000);
+    mine.Unlock();
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -107,25 +107,12 @@ bool AddRunLexicons(const CheckOptions &o) {
     return true;
 }
 
-// Replaces the file that path names (through any links: a link stays a link) with bytes, keeping its
-// rights; a new file gets the rights the user's mask leaves.
+// Replaces the file that path names under the file layer's write policy (through links, keeping its
+// rights; a new file gets the rights the user's mask leaves).
 bool WriteText(const std::string &path, const std::string &bytes, std::string *error) {
-    char resolved[PATH_MAX];
-    const std::string target = realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-    struct stat st;
-    mode_t mode = 0;
-    if (stat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
     kernel::ReplacementFile out;
-    if (out.Create(target + ".tmp") && chmod(out.temp_path().c_str(), mode) == 0 && out.Write(bytes) &&
-        out.Finish() && out.CommitTo(target))
-        return true;
-    *error = "cannot write " + path + ": " + std::strerror(errno);
+    if (out.Begin(path) && out.Write(bytes) && out.Finish() && out.Commit()) return true;
+    *error = kernel::LastFileError();
     return false;
 }
 
