@@ -176,6 +176,10 @@ void SetFileError(const std::string &sentence) {
     t_lastError = sentence;
 }
 
+void ClearFileError() {
+    t_lastError.clear();
+}
+
 std::string DescribeFileError(const char *what, const std::string &path, int err) {
     return std::string(what) + " '" + path + "': " + strerror(err);
 }

@@ -32,6 +32,9 @@ namespace orta::kernel {
 const std::string &LastFileError();
 // Sets the reason (for layers above that fail on a file for a reason of their own).
 void SetFileError(const std::string &sentence);
+// Forgets the reason: a caller that will show LastFileError() after a call that may fail for other
+// reasons clears it first, so that an old reason is never shown for a new failure.
+void ClearFileError();
 // The sentence for a failed system call: "<what> '<path>': <strerror(err)>".
 std::string DescribeFileError(const char *what, const std::string &path, int err);
 
