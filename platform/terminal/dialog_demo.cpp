@@ -18,13 +18,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/kernel/file.h"
 #include "platform/terminal/terminal_front_end.h"
 #include "platform/text/cp1252.h"
 #include "platform/window/dialog.h"
@@ -285,18 +285,10 @@ int main(int argc, char **argv) {
         std::cout << report.str();
         return 0;
     }
-    // Written whole under another name, then renamed: a reader never sees half a report.
-    const std::string partial = out + ".partial";
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        file << report.str();
-        if (!file) {
-            std::cerr << "orta-dialog-demo: cannot write " << partial << "\n";
-            return 1;
-        }
-    }
-    if (std::rename(partial.c_str(), out.c_str()) != 0) {
-        std::cerr << "orta-dialog-demo: cannot write " << out << "\n";
+    // Through the file layer, as every writer: a reader never sees half a report.
+    orta::kernel::ReplacementFile file;
+    if (!file.Begin(out) || !file.Write(report.str()) || !file.Finish() || !file.Commit()) {
+        std::cerr << "orta-dialog-demo: " << orta::kernel::LastFileError() << "\n";
         return 1;
     }
     return 0;
