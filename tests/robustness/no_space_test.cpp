@@ -16,6 +16,7 @@
 
 #include "engine/orta.h"
 #include "host/settings.h"
+#include "lexicon/compressed_writer.h"
 #include "platform/hostdocs/cookbook.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/profile.h"
@@ -88,6 +89,12 @@ std::vector<Writer> Writers() {
                            // A store that fails keeps the changes pending, for the next one.
                            if (book.CommitChanges(false) == 1) return book.pending() ? kOther : kDone;
                            return book.pending() ? kWriteFailed : kOther;
+                       }});
+    writers.push_back({"main dictionary", "am.lex", "the old dictionary's bytes", "", [](const std::string &path) {
+                           std::string image, error;
+                           if (!orta::BuildCLex({"apple", "banana", "cherry"}, {}, &image, nullptr, &error))
+                               return kOther;
+                           return orta::WriteCLexFile(path, image, &error) ? kDone : kWriteFailed;
                        }});
     return writers;
 }

@@ -3,7 +3,8 @@
 orta_test(robustness_tests
   robustness/two_processes_test.cpp
   robustness/allocation_failures_test.cpp
-  robustness/no_space_test.cpp)
+  robustness/no_space_test.cpp
+  robustness/write_policy_test.cpp)
 target_link_libraries(robustness_tests PRIVATE orta_host orta_hostdocs)
 set_target_properties(robustness_tests PROPERTIES ENABLE_EXPORTS ON)
 # Many real writers of one user dictionary at once: editors' pipes and host components linking the
