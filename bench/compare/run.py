@@ -2,7 +2,7 @@
 """Runs ORTA and the peers side by side and prints one table (bench/run.sh sets everything up first).
 
     run.py --build BUILD --work BUILD/bench-compare [--runs N] [--suggest-runs N] [--stride N]
-           [--quality-stride N] [--no-suggest]
+           [--quality-stride N] [--no-suggest] [--additions N]
 
 Every timed figure is the median of several runs, each run a fresh process, ORTA and the peers taking
 turns within each round. The ratio beside each peer says how many times better ORTA is: the peer's
@@ -84,6 +84,7 @@ def main():
     p.add_argument("--quality-stride", type=int, default=1, help="suggestion quality on every N-th misspelling")
     p.add_argument("--no-suggest", action="store_true", help="leave the suggestion figures out")
     p.add_argument("--wordlist", default="/usr/share/dict/american-english")
+    p.add_argument("--additions", type=int, default=1000, help="words added through the pipe in each run")
     a = p.parse_args()
 
     corpus, misspellings, wam = prepare(a)
@@ -138,6 +139,34 @@ def main():
                     raise RuntimeError("%s exited %d" % (cmd[0], code))
     rows.append(("command on the corpus, s (orta list / hunspell -l / aspell list)",
                  {k: statistics.median(v) for k, v in wall.items()}, False, "%.3f"))
+
+    # Additions through the editors' pipe, each one stored on disk before the next (ORTA writes the
+    # personal dictionary at every addition; Aspell is told to save after each with "#").
+    print("bench: additions through the pipe", file=sys.stderr)
+    letters = "abcdefghijklmnopqrstuvwxyz"
+    added = ["zq" + "".join(letters[(i // 26 ** k) % 26] for k in range(4)) for i in range(a.additions)]
+    additions = {
+        "ORTA am.lex": ([orta_tool, "pipe", "-d", "en_US", "--dicts", os.path.dirname(lex), "-p"],
+                        "".join("*%s\n" % w for w in added), ".tlx"),
+        "Aspell en_US": (["aspell", "-a", "-d", "en_US", "--personal"],
+                         "".join("*%s\n#\n" % w for w in added), ".pws"),
+    }
+    add_times = {k: [] for k in additions}
+    wanted = set(added)
+    for run in range(a.runs):
+        for k, (cmd, text, suffix) in additions.items():
+            personal = os.path.join(a.work, "personal%d%s" % (run, suffix))
+            for leftover in (personal, personal + ".lock"):
+                if os.path.exists(leftover):
+                    os.remove(leftover)
+            start = time.perf_counter()
+            subprocess.run(cmd + [personal], input=text, text=True, stdout=subprocess.DEVNULL, check=True)
+            add_times[k].append(time.perf_counter() - start)
+            with open(personal, encoding="latin-1") as f:
+                if sum(1 for line in f if line.strip().split("\t")[0] in wanted) != len(added):
+                    raise RuntimeError(k + " lost additions")
+    rows.append(("additions through the pipe, each stored, words/s (%d words)" % len(added),
+                 {k: len(added) / statistics.median(v) for k, v in add_times.items()}, True, "%.0f"))
 
     print("bench: opening the dictionaries", file=sys.stderr)
     opened = rounds({n: f("open") for n, f in columns}, max(a.runs, 5))
