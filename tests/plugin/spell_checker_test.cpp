@@ -37,7 +37,6 @@ using orta_test::ReadBytes;
 using orta_test::WriteBytes;
 
 using Ids = KRCheckDialogBase;
-constexpr const char kNoErrors[] = "No errors found at this time";
 
 class SpellCheckerTest : public ::testing::Test {
   protected:
