@@ -1,12 +1,11 @@
 // The dictionary editor: the word list rebuilt from the engine after every change, the action table,
-// Add and Delete, and Export and Import through the platform's file dialogs.
+// Add and Delete, and Export and Import through the platform's file dialogs and the file layer. Every
+// failed write or read is shown with the system's reason under the message that says what failed.
 //
 // Import and export files are UTF-8 at this edge: Export writes UTF-8, and Import reads a file that is
 // well-formed UTF-8 as UTF-8 and any other file as code page 1252 (what older word lists are).
 
 #include "dialogs/dictionary_dialog.h"
-
-#include <stdio.h>
 
 #include <new>
 #include <vector>
@@ -15,12 +14,14 @@
 #include "engine/orta_chars.h"
 #include "host/settings.h"
 #include "platform/hostutils/kr_preferences.h"
+#include "platform/kernel/file.h"
 #include "platform/text/cp1252.h"
 #include "resources/resources.h"
 
 using namespace orta::win;
 using orta::host::BusyCursor;
 using orta::host::LookupText;
+using orta::host::ShowFailure;
 using orta::host::ShowMessage;
 using orta::host::SpellState;
 using orta::host::TextKey;
@@ -59,8 +60,9 @@ uint16_t ActionAtIndex(int index) {
     return IgnoreAction;
 }
 
-// A write that did not reach the disk would leave a partial export that looks complete.
-constexpr TextKey kErrorWritingFileText = {"ErrorWritingFileStr", "Can't write %s"};
+// The largest file Import takes. The word lists people keep are far smaller (the largest Debian
+// ships is under 5 MB); anything this size is not a word list, and is refused before it is read.
+constexpr size_t kMaxImportBytes = 16u << 20;
 
 // A control's text cut to a working word.
 std::string FieldWord(const std::string &text) {
@@ -100,30 +102,18 @@ void ForEachEntry(const std::vector<char> &list, Visit visit) {
     }
 }
 
-// The whole file, or none (with a log line) when it cannot be opened or read.
-std::optional<std::string> ReadWholeFile(const std::string &path) {
-    FILE *file = fopen(path.c_str(), "rb");
-    if (!file) {
-        DebugLogU("KRLexDlg: can't open %s for import", path.c_str());
-        return std::nullopt;
-    }
-    std::string bytes;
-    bool failed = false;
+// The whole of a regular file of at most kMaxImportBytes, or false with a log line and the reason in
+// LastFileError().
+bool ReadImportFile(const std::string &path, std::string *bytes) {
+    bool read = false;
     try {
-        char chunk[8192];
-        size_t n;
-        while ((n = fread(chunk, 1, sizeof chunk, file)) > 0)
-            bytes.append(chunk, n);
-        failed = ferror(file) != 0;
+        read = orta::kernel::ReadWholeFile(path, kMaxImportBytes, bytes) == orta::kernel::ReadResult::kOk;
     } catch (const std::bad_alloc &) {
-        failed = true;
+        bytes->clear();
+        orta::kernel::SetFileError("cannot read '" + path + "': out of memory");
     }
-    fclose(file);
-    if (failed) {
-        DebugLogU("KRLexDlg: can't read %s for import", path.c_str());
-        return std::nullopt;
-    }
-    return bytes;
+    if (!read) DebugLogU("KRLexDlg: can't import %s", orta::kernel::LastFileError().c_str());
+    return read;
 }
 
 char g_moduleAnchor;  // stands for this library's module in the records it hands out
@@ -265,7 +255,12 @@ void KRLexDlg::OnAddWord() {
     const std::string word = FieldWord(wordBox_.GetText());
     const std::string other = FieldWord(replacement_.GetText());
     const uint16_t action = ActionAtIndex(actionBox_.GetCurSel());
-    const int16_t result = ORTA_AddToLex(Session(), Dictionary(), word.c_str(), action, other.c_str());
+    const int16_t sid = Session();
+    const int16_t lex = Dictionary();
+    // Cleared after the lookups, so that the reason shown is the add's own (none when, say, there is no
+    // dictionary to add to).
+    orta::kernel::ClearFileError();
+    const int16_t result = ORTA_AddToLex(sid, lex, word.c_str(), action, other.c_str());
     const TextKey &title = orta::host::kEditLexiconTitle;
     if (result == ORTA_ERR_NO_MEMORY) {
         ShowMessage(orta::host::kLexFullErrorText.key, orta::host::kLexFullErrorText.def, title.key,
@@ -273,8 +268,7 @@ void KRLexDlg::OnAddWord() {
         return;
     }
     if (result < 0) {
-        ShowMessage(orta::host::kErrorAddingWordText.key, orta::host::kErrorAddingWordText.def, title.key,
-                    title.def);
+        ShowFailure(orta::host::kErrorAddingWordText, title, {}, orta::kernel::LastFileError());
         return;
     }
     Reselect(wordBox_.GetCurSel());
@@ -282,8 +276,14 @@ void KRLexDlg::OnAddWord() {
 
 void KRLexDlg::OnDeleteWord() {
     const std::string word = FieldWord(wordBox_.GetText());
-    // The state logs its own failures; a failed delete shows nothing to the user.
-    if (SpellState *state = State()) state->ORTAU_DelFromUserLex(path_, word.c_str());
+    SpellState *state = State();
+    orta::kernel::ClearFileError();
+    const int16_t result =
+        state ? state->ORTAU_DelFromUserLex(path_, word.c_str()) : static_cast<int16_t>(ORTA_ERR_BAD_SESSION);
+    // A word that is not there is nothing to tell; anything else left the file as it was.
+    if (result < 0 && result != ORTA_ERR_NOT_FOUND)
+        ShowFailure(orta::host::kErrorDeletingWordText, orta::host::kEditLexiconTitle, {},
+                    orta::kernel::LastFileError());
     Reselect(wordBox_.GetCurSel());
 }
 
@@ -319,25 +319,26 @@ void KRLexDlg::OnExport() {
     const std::optional<std::string> path = AskForFile(FileDialogKind::kSave);
     if (!path) return;
     const TextKey &title = orta::host::kEditLexiconFileTitle;
-    FILE *file = fopen(path->c_str(), "wb");
-    if (!file) {
-        DebugLogU("KRLexDlg: can't open %s for export", path->c_str());
-        ShowMessage(orta::host::kErrorOpeningFileText.key, orta::host::kErrorOpeningFileText.def, title.key,
-                    title.def, Shown(*path).c_str());
+    // By replacement: a failed export leaves the file that was there whole, a link is written through,
+    // and what is not a writable regular file is refused before anything is written.
+    orta::kernel::ReplacementFile file;
+    if (!file.Begin(*path)) {
+        DebugLogU("KRLexDlg: can't export: %s", orta::kernel::LastFileError().c_str());
+        ShowFailure(orta::host::kErrorOpeningFileText, title, Shown(*path).c_str(),
+                    orta::kernel::LastFileError());
         return;
     }
     BusyCursor(1);
     bool written = true;
     ForEachEntry(FetchList(Session(), Dictionary()), [&](const std::string &entry) {
-        const std::string line = orta::text::Cp1252ToUtf8(entry) + "\r\n";
-        if (written && fwrite(line.data(), 1, line.size(), file) != line.size()) written = false;
+        written = written && file.Write(orta::text::Cp1252ToUtf8(entry) + "\r\n");
     });
-    if (fclose(file) != 0) written = false;
+    written = written && file.Finish() && file.Commit();
     BusyCursor(0);
     if (!written) {
-        DebugLogU("KRLexDlg: can't write %s", path->c_str());
-        ShowMessage(kErrorWritingFileText.key, kErrorWritingFileText.def, title.key, title.def,
-                    Shown(*path).c_str());
+        DebugLogU("KRLexDlg: can't export: %s", orta::kernel::LastFileError().c_str());
+        ShowFailure(orta::host::kErrorWritingFileText, title, Shown(*path).c_str(),
+                    orta::kernel::LastFileError());
     }
 }
 
@@ -348,14 +349,14 @@ void KRLexDlg::OnImport() {
         return;
     }
     const TextKey &title = orta::host::kEditLexiconFileTitle;
-    const std::optional<std::string> raw = ReadWholeFile(*path);
-    if (!raw) {
-        ShowMessage(orta::host::kErrorOpeningFileText.key, orta::host::kErrorOpeningFileText.def, title.key,
-                    title.def, Shown(*path).c_str());
+    std::string raw;
+    if (!ReadImportFile(*path, &raw)) {
+        ShowFailure(orta::host::kErrorOpeningFileText, title, Shown(*path).c_str(),
+                    orta::kernel::LastFileError());
         return;
     }
     BusyCursor(1);
-    const std::string text = orta::dialogs::DecodeImportText(*raw);
+    const std::string text = orta::dialogs::DecodeImportText(raw);
     orta::dialogs::ImportReader reader(text.data(), text.size());
     const int16_t sid = Session();
     const int16_t lex = Dictionary();
@@ -371,11 +372,15 @@ void KRLexDlg::OnImport() {
             BusyCursor(0);
             return;
         }
+        orta::kernel::ClearFileError();
         const int16_t result = ORTA_AddToLex(sid, lex, word, action, other);
         if (result < 0) {
-            const TextKey &message = result == ORTA_ERR_NO_MEMORY ? orta::host::kLexFullErrorText
-                                                                  : orta::host::kErrorAddingWordText;
-            ShowMessage(message.key, message.def, title.key, title.def);
+            if (result == ORTA_ERR_NO_MEMORY) {
+                ShowMessage(orta::host::kLexFullErrorText.key, orta::host::kLexFullErrorText.def, title.key,
+                            title.def);
+            } else {
+                ShowFailure(orta::host::kErrorAddingWordText, title, {}, orta::kernel::LastFileError());
+            }
             BusyCursor(0);
             return;
         }

@@ -1,9 +1,11 @@
-// The options dialog: the boxes filled from the session and stored back on "Terminer".
+// The options dialog: the boxes filled from the session and stored back on "Terminer"; a settings file
+// that can't take them is told to the person, with the reason, and the dialog stays open.
 
 #include "dialogs/options_dialog.h"
 
 #include "host/settings.h"
 #include "platform/hostutils/kr_preferences.h"
+#include "platform/kernel/file.h"
 #include "resources/resources.h"
 
 using namespace orta::win;
@@ -76,11 +78,22 @@ bool KROptDlg::OnInitDialog() {
 }
 
 void KROptDlg::OnDone() {
-    SpellState *state = State();
+    int16_t values[kBoxCount];
+    for (int i = 0; i < kBoxCount; ++i)
+        values[i] = static_cast<int16_t>(boxes_[i].GetCheck());
+    // The file first: when it can't take them, the session keeps its options too, and the dialog stays
+    // open with the person's choices so that "Terminer" can be tried again or the dialog cancelled.
+    // Keys written before the failing one keep their new values; a retry writes them all again.
     for (int i = 0; i < kBoxCount; ++i) {
-        const int16_t value = static_cast<int16_t>(boxes_[i].GetCheck());
-        if (state) kBoxes[i].set(*state, value);
-        orta::host::WriteNumberSetting(kBoxes[i].key, 1, value);
+        if (!orta::host::WriteNumberSetting(kBoxes[i].key, 1, values[i])) {
+            orta::host::ShowFailure(orta::host::kErrorSavingOptionsText, orta::host::kOptionsTitle, {},
+                                    orta::kernel::LastFileError());
+            return;
+        }
+    }
+    if (SpellState *state = State()) {
+        for (int i = 0; i < kBoxCount; ++i)
+            kBoxes[i].set(*state, values[i]);
     }
     EndDialog(IDOK);
 }

@@ -1,6 +1,7 @@
 // The options dialog (template 16002): one check box per recipe field to check and per checking rule,
 // filled from the session's options. "Terminer" stores every box in the session, so that a check in
-// progress uses it at once, and in the user section of the settings file; Escape stores nothing.
+// progress uses it at once, and in the user section of the settings file; Escape stores nothing. When
+// the file can't take them, the reason is shown and the dialog stays open, the session unchanged.
 #ifndef ORTA_DIALOGS_OPTIONS_DIALOG_H
 #define ORTA_DIALOGS_OPTIONS_DIALOG_H
 

@@ -2,7 +2,9 @@
 // ... as enchant/language_tags.h lists them) to any Enchant client. Each dictionary a client requests is
 // one engine session holding the main dictionary, a temporary lexicon for the words added for the
 // session, and the personal dictionary <user config dir>/orta/<tag>.tlx (an ORTA user dictionary,
-// created on the first word added and written at every addition).
+// created with its folders, 0700, on the first word added and written at every addition). A word that
+// can't be stored, or a dictionary file that can't be written, is told through Enchant's error for the
+// dictionary, with the system's reason.
 //
 // Main dictionaries are looked for in $ORTA_DICTS, else in <user config dir>/orta, else in the dicts
 // folder of the build tree the module was built in (<build>/enchant/enchant_orta.so, <build>/dicts).
@@ -23,6 +25,7 @@
 
 #include "enchant/language_tags.h"
 #include "engine/orta.h"
+#include "platform/kernel/file.h"
 #include "platform/text/cp1252.h"
 
 namespace {
@@ -97,6 +100,32 @@ bool Word(const char *word, size_t len, std::string *out) {
            out->find('\0') == std::string::npos;
 }
 
+// A word to be added, or false with the dictionary's error set: the engine would keep only the first
+// 63 bytes of a longer one, and a prefix is a word the client never asked for.
+bool WordToAdd(EnchantDict *me, const char *word, size_t len, std::string *out) {
+    if (!Word(word, len, out)) {
+        enchant_dict_set_error(me, "the word holds characters that ORTA's dictionaries cannot");
+        return false;
+    }
+    if (out->size() > ORTA_WORD_SIZE - 1) {
+        const std::string error =
+            "the word is " + std::to_string(out->size()) + " bytes long in code page 1252; " +
+            "ORTA's dictionaries keep words of at most " + std::to_string(ORTA_WORD_SIZE - 1);
+        enchant_dict_set_error(me, error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Sets the dictionary's error for a failed engine call on the personal dictionary: the system's reason
+// when the file layer gave one, else the name of the result.
+void SetWriteError(EnchantDict *me, int16_t result) {
+    const std::string &reason = orta::kernel::LastFileError();
+    const std::string error = "cannot add the word to the personal dictionary: " +
+                              (reason.empty() ? std::string(ORTA_ResultName(result)) : reason);
+    enchant_dict_set_error(me, error.c_str());
+}
+
 int Check(EnchantDict *me, const char *const word, size_t len) {
     const std::lock_guard<std::mutex> hold(engineLock);
     Dictionary *d = Of(me);
@@ -146,7 +175,7 @@ void AddToSession(EnchantDict *me, const char *const word, size_t len) {
     const std::lock_guard<std::mutex> hold(engineLock);
     Dictionary *d = Of(me);
     std::string w;
-    if (!Word(word, len, &w)) return;
+    if (!WordToAdd(me, word, len, &w)) return;
     const int16_t r = ORTA_AddToLex(d->sid, d->session, w.c_str(), IgnoreAction, nullptr);
     if (r < 0) enchant_dict_set_error(me, ORTA_ResultName(r));
 }
@@ -155,27 +184,29 @@ void AddToPersonal(EnchantDict *me, const char *const word, size_t len) {
     const std::lock_guard<std::mutex> hold(engineLock);
     Dictionary *d = Of(me);
     std::string w;
-    if (!Word(word, len, &w)) {
-        enchant_dict_set_error(me, "the word holds characters that ORTA's dictionaries cannot");
-        return;
-    }
+    if (!WordToAdd(me, word, len, &w)) return;
+    orta::kernel::ClearFileError();
     if (d->personal < 0) {
         if (d->personalPath.empty()) {
             enchant_dict_set_error(me, "no user configuration directory for the personal dictionary");
             return;
         }
-        const std::string folder = d->personalPath.substr(0, d->personalPath.rfind('/'));
-        g_mkdir_with_parents(folder.c_str(), 0700);
-        d->personal = IsFile(d->personalPath) ? ORTA_OpenLex(d->sid, d->personalPath.c_str(), 0)
-                                              : ORTA_CreateLex(d->sid, d->personalPath.c_str(), d->language);
-        if (d->personal < 0) {
-            enchant_dict_set_error(me, ORTA_ResultName(d->personal));
-            d->personal = -1;
+        // Enchant's configuration folder and ours in it are private to the user, as the words are.
+        if (!orta::kernel::MakeDirectories(orta::kernel::DirectoryOf(d->personalPath), 0700)) {
+            SetWriteError(me, ORTA_ERR_FILE_CREATE);
             return;
         }
+        const int16_t lex = IsFile(d->personalPath)
+                                ? ORTA_OpenLex(d->sid, d->personalPath.c_str(), 0)
+                                : ORTA_CreateLex(d->sid, d->personalPath.c_str(), d->language);
+        if (lex < 0) {
+            SetWriteError(me, lex);
+            return;
+        }
+        d->personal = lex;
     }
     const int16_t r = ORTA_AddToLex(d->sid, d->personal, w.c_str(), IgnoreAction, nullptr);
-    if (r < 0) enchant_dict_set_error(me, ORTA_ResultName(r));
+    if (r < 0) SetWriteError(me, r);
 }
 
 EnchantDict *RequestDict(EnchantProvider *me, const char *const tag) {

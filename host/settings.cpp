@@ -54,14 +54,23 @@ bool ReadStored(const char *section, const char *key, std::string *value) {
     return status == kernel::ProfileStatus::kFound;
 }
 
-void WriteStored(const char *section, const char *key, const char *text) {
+bool WriteStored(const char *section, const char *key, const char *text) {
     LocateIniFile();
+    kernel::ClearFileError();
     const kernel::ProfileStatus status =
         kernel::WriteProfileString(g_held.iniFile, section, key ? key : "", text);
-    // Not reported to the user: the next load simply reads what the file holds.
-    if (status != kernel::ProfileStatus::kWritten)
-        DebugLogU("can't write %s to %s: %s", key ? key : "", g_held.iniFile,
-                  kernel::ProfileStatusName(status));
+    if (status == kernel::ProfileStatus::kWritten) return true;
+    // The store gives no reason for an entry it refuses before touching the file, and the caller shows
+    // one whatever the failure.
+    const std::string what =
+        std::string("cannot write ") + (key ? key : "") + " to '" + g_held.iniFile + "': ";
+    if (status == kernel::ProfileStatus::kBadName) {
+        kernel::SetFileError(what + "the setting would not stay one line");
+    } else if (kernel::LastFileError().empty()) {
+        kernel::SetFileError(what + kernel::ProfileStatusName(status));
+    }
+    DebugLogU("can't write %s to %s: %s", key ? key : "", g_held.iniFile, kernel::ProfileStatusName(status));
+    return false;
 }
 
 // Resolves each item of files against directory and joins them with commas (at most 1023 characters).
@@ -152,14 +161,14 @@ int32_t ReadNumberSetting(const char *key, int16_t user, int32_t def) {
     return ParseDecimal(text);
 }
 
-void WriteSetting(const char *key, int16_t user, const char *text) {
-    WriteStored(SectionOf(user), key, text ? text : "");
+bool WriteSetting(const char *key, int16_t user, const char *text) {
+    return WriteStored(SectionOf(user), key, text ? text : "");
 }
 
-void WriteNumberSetting(const char *key, int16_t user, int32_t value) {
+bool WriteNumberSetting(const char *key, int16_t user, int32_t value) {
     char text[kNumberTextSize];
     snprintf(text, sizeof text, "%u", static_cast<unsigned>(static_cast<uint32_t>(value)));
-    WriteStored(SectionOf(user), key, text);
+    return WriteStored(SectionOf(user), key, text);
 }
 
 // ---- Texts, message boxes, the cursor ------------------------------------------------------------
@@ -183,6 +192,22 @@ void ShowMessage(const char *key, const char *def, const char *titleKey, const c
     char message[kMessageSize];
     FormatMessageText(format, first, second, message, sizeof message);
     ui::CurrentUserInterface().ShowMessageBox(message, title);
+}
+
+void ShowFailure(const TextKey &message, const TextKey &title, const MessageArg &arg,
+                 const std::string &reason) {
+    if (reason.empty()) {
+        ShowMessage(message.key, message.def, title.key, title.def, arg);
+        return;
+    }
+    char format[kTextSize];
+    LookupText(message.key, message.def, format, sizeof format);
+    char text[kMessageSize];
+    FormatMessageText(format, arg, MessageArg(), text, sizeof text);
+    // The reason names files by the file system's bytes (UTF-8); the message is code page 1252.
+    const std::string shown = text::FromUtf8(reason).bytes;
+    ShowMessage(kFailureWithReasonText.key, kFailureWithReasonText.def, title.key, title.def, text,
+                shown.c_str());
 }
 
 void BusyCursor(int16_t on) {

@@ -52,9 +52,12 @@ std::string FindSettingsFile(const std::string &modulePath);
 void ReadSetting(const char *key, int16_t user, const char *def, char *buffer, int16_t size);
 // The stored decimal text modulo 2^32, so that a stored 4294967295 reads as -1.
 int32_t ReadNumberSetting(const char *key, int16_t user, int32_t def);
-void WriteSetting(const char *key, int16_t user, const char *text);
-// As the unsigned decimal text of the value's 32-bit pattern.
-void WriteNumberSetting(const char *key, int16_t user, int32_t value);
+// True when the file holds the value afterwards. False leaves the file as it was, one log line, and the
+// reason for the person in kernel::LastFileError() (full disk, read-only file, a lock held too long, a
+// value that can't be one line, ...).
+bool WriteSetting(const char *key, int16_t user, const char *text);
+// As the unsigned decimal text of the value's 32-bit pattern; the result as WriteSetting's.
+bool WriteNumberSetting(const char *key, int16_t user, int32_t value);
 
 // ---- Texts, message boxes, the cursor ------------------------------------------------------------
 
@@ -69,6 +72,18 @@ inline constexpr int kMessageSize = 256;  // a formatted message: at most 255 ch
 // titleKey (default defTitle) as caption; no title key gives the application's default caption.
 void ShowMessage(const char *key, const char *def, const char *titleKey, const char *defTitle,
                  const MessageArg &first = MessageArg(), const MessageArg &second = MessageArg());
+
+// A text looked up by key, with its built-in default (code page 1252); the keys are at the end.
+struct TextKey {
+    const char *key;
+    const char *def;
+};
+
+// A failure told in a message box: the text of message formatted with arg, then on a line of its own
+// the reason (UTF-8, as kernel::LastFileError() gives it) through kFailureWithReasonText, so that a
+// translation of either text keeps working. With no reason, the text alone, as ShowMessage shows it.
+void ShowFailure(const TextKey &message, const TextKey &title, const MessageArg &arg,
+                 const std::string &reason);
 
 // on != 0: the wait cursor, remembering the one it replaced, and one more on the display count; 0: one
 // less on the display count and the remembered cursor again. Calls do not nest.
@@ -98,11 +113,6 @@ void LoadSettings();
 void SaveAndEndSession();
 
 // ---- Text keys and their built-in defaults (code page 1252) --------------------------------------
-
-struct TextKey {
-    const char *key;
-    const char *def;
-};
 
 inline constexpr TextKey kErrorOpeningLexText = {"ErrorOpeningLexStr", "Error opening dictionary file %s"};
 inline constexpr TextKey kCheckSpellingTitle = {"CheckSpellingStr", "Check spelling"};
@@ -135,6 +145,12 @@ inline constexpr TextKey kImportFileTitle = {"ImportFileStr", "Importer Dictionn
 inline constexpr TextKey kImportFileFilterText = {"ImportFileFilterStr",
                                                   "Text files (*.txt)|*.txt|All files (*.*)|*.*|"};
 inline constexpr TextKey kLexFormatErrorText = {"LexFormatErrorStr", "Format Error in user dictionary"};
+// A failed write is told with the system's reason after the message that says what failed.
+inline constexpr TextKey kFailureWithReasonText = {"FailureWithReasonStr", "%s\n%s"};
+inline constexpr TextKey kErrorDeletingWordText = {"ErrorDeletingWordStr", "Can't delete word"};
+inline constexpr TextKey kErrorWritingFileText = {"ErrorWritingFileStr", "Can't write %s"};
+inline constexpr TextKey kErrorSavingOptionsText = {"ErrorSavingOptionsStr", "Can't save the options"};
+inline constexpr TextKey kOptionsTitle = {"OptionsStr", "Options"};
 inline constexpr TextKey kAutoChangeActionText = {"AutoChangeActionStr",
                                                   "Auto change (use case of other word)"};
 inline constexpr TextKey kAutoChangePreserveCaseActionText = {"AutoChangePreserveCaseActionStr",

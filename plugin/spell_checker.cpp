@@ -53,6 +53,12 @@ bool IsLetterOrDigit(char c) {
     return (CharClass[static_cast<unsigned char>(c)] & (CC_LETTER | CC_DIGIT)) != 0;
 }
 
+// A setter's result: 0 when the settings file took the value, else the file code (the store has
+// logged what could not be written and the reason is in kernel::LastFileError()).
+int16_t Written(bool written) {
+    return written ? 0 : static_cast<int16_t>(ORTA_ERR_FILE_WRITE);
+}
+
 }  // namespace
 
 CSpellChecker::CSpellChecker(HWND parentWnd) : parentWnd_(parentWnd) {
@@ -251,8 +257,7 @@ int16_t CSpellChecker::ORTA_GetAutoCorrect() {
 int16_t CSpellChecker::ORTA_SetAutoCorrect(int16_t value) {
     orta::host::LoadSettings();
     TheSpellState().SetAutoCorrect(static_cast<uint16_t>(value));
-    orta::host::WriteNumberSetting("AutoCorrect", 1, value);
-    return 0;
+    return Written(orta::host::WriteNumberSetting("AutoCorrect", 1, value));
 }
 
 int16_t CSpellChecker::ORTA_GetMinSuggestDepth() {
@@ -263,8 +268,7 @@ int16_t CSpellChecker::ORTA_GetMinSuggestDepth() {
 int16_t CSpellChecker::ORTA_SetMinSuggestDepth(int16_t value) {
     orta::host::LoadSettings();
     TheSpellState().SetMinSuggestDepth(value);
-    orta::host::WriteNumberSetting("MinSuggestDepth", 1, value);
-    return 0;
+    return Written(orta::host::WriteNumberSetting("MinSuggestDepth", 1, value));
 }
 
 void CSpellChecker::ORTA_GetHelpFile(char *buffer, uint16_t size) {
@@ -272,14 +276,15 @@ void CSpellChecker::ORTA_GetHelpFile(char *buffer, uint16_t size) {
 }
 
 int16_t CSpellChecker::ORTA_SetHelpFile(const char *path) {
-    orta::host::WriteSetting("HelpFile", 0, path ? path : "");
+    const bool written = orta::host::WriteSetting("HelpFile", 0, path ? path : "");
     Hold(Held().helpFile, path);
-    return 0;
+    return Written(written);
 }
 
 int16_t CSpellChecker::SetFileSetting(const char *method, const char *key, int16_t user, const char *value) {
     value = value ? value : "";
-    orta::host::WriteSetting(key, user, value);
+    // A value the file did not take changes nothing: the session opened from the old one stays.
+    if (!orta::host::WriteSetting(key, user, value)) return Written(false);
     DebugLogU("%s: %s set to %s", method, key, value);
     if (initialized_) orta::host::SaveAndEndSession();
     return 0;
@@ -324,9 +329,9 @@ void CSpellChecker::ORTA_GetStringTableName(char *buffer, uint16_t size) {
 int16_t CSpellChecker::ORTA_SetStringTableName(const char *name) {
     name = name ? name : "";
     Hold(Held().textSection, name);
-    orta::host::WriteSetting("StringTableName", 1, name);
+    const bool written = orta::host::WriteSetting("StringTableName", 1, name);
     DebugLogU("ORTA_SetStringTableName: string table name set to %s", name);
-    return 0;
+    return Written(written);
 }
 
 void CSpellChecker::ORTA_GetRegTreeName(char *buffer, uint16_t size) {

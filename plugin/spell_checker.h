@@ -12,7 +12,9 @@
 // the session, so that the next method works with the new files.
 //
 // Texts are code page 1252, terminated. A getter with a buffer fills at most size - 1 characters and
-// terminates them.
+// terminates them. A setter that writes the settings file returns 0, or ORTA_ERR_FILE_WRITE when the
+// file could not take the value (it is left as it was; the log says why); a file or path setting that
+// was not written does not end the session.
 #ifndef ORTA_PLUGIN_SPELL_CHECKER_H
 #define ORTA_PLUGIN_SPELL_CHECKER_H
 

@@ -1,11 +1,15 @@
 // The dictionary editor on a real user dictionary file named by a real settings file, driven headless:
 // the word list and the actions, adding and deleting (the file rewritten each time), the buttons'
 // enabling, export bytes, import of plain text, of an exported file, of a bad line, of accented words,
-// the file dialogs' requests and the failures a user sees.
+// the file dialogs' requests and the failures a user sees, each with the system's reason: files that
+// can't be imported or exported, and writes of the dictionary that fail on real read-only files and
+// under the file layer's fault switches.
 
 #include "dialogs/dictionary_dialog.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -14,6 +18,7 @@
 #include "host/settings.h"
 #include "host/spell_state.h"
 #include "platform/hostutils/kr_preferences.h"
+#include "platform/kernel/file.h"
 #include "platform/window/headless_driver.h"
 #include "resources/resources.h"
 #include "support/log_file.h"
@@ -22,6 +27,7 @@ namespace {
 
 using namespace orta::win;
 using namespace orta::host;
+using orta_test::Names;
 using orta_test::ReadBytes;
 using orta_test::Show;
 using orta_test::TempDir;
@@ -52,6 +58,7 @@ class DictionaryDialogTest : public ::testing::Test {
         user_ = dir_.File("user.tlx");
     }
     void TearDown() override {
+        orta::kernel::ClearFileFaults();
         // Every input reached its control: a refused click would pass for a handler doing nothing.
         for (const std::string &f : driver_.failures())
             ADD_FAILURE() << f;
@@ -93,6 +100,22 @@ class DictionaryDialogTest : public ::testing::Test {
         for (const auto &box : driver_.MessageBoxes())
             texts.push_back(box.text + " | " + box.caption);
         return texts;
+    }
+
+    // Whether the one message shown is first, then on its own line a reason ending with reasonEnd.
+    ::testing::AssertionResult OneFailureShown(const std::string &first, const std::string &reasonEnd,
+                                               const std::string &caption) {
+        const std::vector<std::string> shown = Messages();
+        const std::string tail = reasonEnd + " | " + caption;
+        if (shown.size() == 1 && shown[0].rfind(first + "\n", 0) == 0 &&
+            shown[0].size() >= first.size() + 1 + tail.size() &&
+            shown[0].compare(shown[0].size() - tail.size(), tail.size(), tail) == 0)
+            return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        failure << "shown:";
+        for (const std::string &m : shown)
+            failure << " " << Show(m);
+        return failure;
     }
 
     // Runs the editor as the check dialogs do, with the actions queued.
@@ -465,32 +488,150 @@ TEST_F(DictionaryDialogTest, TranslatedFilterChoosesItsSeparator) {
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(DictionaryDialogTest, FilesThatCannotBeUsed) {
+TEST_F(DictionaryDialogTest, FilesThatCannotBeUsedAreToldWithTheReason) {
     struct Case {
         const char *name;
         bool exporting;
         std::string path;
-        std::string message;
+        std::string first;      // the message's first line
+        std::string reasonEnd;  // how its reason ends (all of it, unless it names a temporary file)
+        bool fullDisk = false;
     };
     const std::string missing = dir_.File("no/such/dir/x.txt");
+    const std::string fifo = dir_.File("fifo.txt");
+    const std::string huge = dir_.File("huge.txt");
+    const std::string readOnly = dir_.File("read-only.txt");
+    const std::string existing = dir_.File("existing.txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    WriteBytes(huge, "");
+    ASSERT_EQ(truncate(huge.c_str(), (16 << 20) + 1), 0);  // one byte past what Import takes; sparse
+    WriteBytes(readOnly, "kept\r\n");
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    WriteBytes(existing, "old\tiwords\r\n");
     const Case cases[] = {
-        {"import of a missing file", false, missing, "Can't open " + missing + " | Edit dictionary"},
-        {"import of a directory", false, dir_.path(), "Can't open " + dir_.path() + " | Edit dictionary"},
-        {"export into a missing folder", true, missing, "Can't open " + missing + " | Edit dictionary"},
-        {"export to a full disk", true, "/dev/full", "Can't write /dev/full | Edit dictionary"},
+        {"import of a missing file", false, missing, "Can't open " + missing,
+         "cannot open '" + missing + "': No such file or directory"},
+        {"import of a directory", false, dir_.path(), "Can't open " + dir_.path(),
+         "cannot read '" + dir_.path() + "': it is a directory"},
+        {"import of a pipe, which is not waited on", false, fifo, "Can't open " + fifo,
+         "cannot read '" + fifo + "': it is a pipe"},
+        {"import of a device that never ends", false, "/dev/zero", "Can't open /dev/zero",
+         "cannot read '/dev/zero': it is a device"},
+        {"import of a file too large for a word list", false, huge, "Can't open " + huge,
+         "cannot read '" + huge + "': it is larger than 16777216 bytes"},
+        {"export into a missing folder", true, missing, "Can't open " + missing,
+         "cannot create a temporary file beside '" + missing + "': No such file or directory"},
+        {"export to a device", true, "/dev/full", "Can't open /dev/full",
+         "cannot write '/dev/full': it is a device"},
+        {"export to a pipe", true, fifo, "Can't open " + fifo, "cannot write '" + fifo + "': it is a pipe"},
+        {"export to a read-only file", true, readOnly, "Can't open " + readOnly,
+         "cannot write '" + readOnly + "': it is read-only"},
+        {"export to a full disk", true, existing, "Can't write " + existing, ": No space left on device",
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Start("teh\tathe\r\n");
+        const std::vector<std::string> names = Names(dir_.path());
         driver_.AnswerNextFileDialog(c.path);
         driver_.Then([&] {
+            if (c.fullDisk) orta::kernel::LimitWriteSpace(4);
             driver_.Click(c.exporting ? KRLexDlg::kExportId : KRLexDlg::kImportId);
+        });
+        driver_.Then([&] {
+            orta::kernel::ClearFileFaults();
             driver_.Close();
         });
         EXPECT_EQ(Run(), IDCANCEL);
-        EXPECT_EQ(Messages(), (std::vector<std::string>{c.message}));
+        EXPECT_TRUE(OneFailureShown(c.first, c.reasonEnd, "Edit dictionary"));
+        // Nothing written anywhere: no temporary file left, the files that were there whole.
         EXPECT_EQ(OnDisk(), (Entries{"teh\tathe"}));
+        EXPECT_EQ(Names(dir_.path()), names);
+        EXPECT_EQ(ReadBytes(readOnly), "kept\r\n");
+        EXPECT_EQ(ReadBytes(existing), "old\tiwords\r\n");
         EXPECT_EQ(orta::ui::Headless().display_count(), 0);
+        state_.ResetSpellState();
+        orta::ui::Headless().Clear();
+    }
+}
+
+TEST_F(DictionaryDialogTest, ExportReplacesTheFileALinkNamesAndKeepsTheLink) {
+    Start("teh\tathe\r\nzut\ti\r\n");
+    ASSERT_EQ(mkdir(dir_.File("real").c_str(), 0755), 0);
+    const std::string real = dir_.File("real/words.txt");
+    const std::string link = dir_.File("words.txt");
+    WriteBytes(real, "an older and longer list of words\r\n");
+    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+    ASSERT_EQ(symlink("real/words.txt", link.c_str()), 0);
+    driver_.AnswerNextFileDialog(link);
+    driver_.Then([&] {
+        driver_.Click(KRLexDlg::kExportId);
+        driver_.Close();
+    });
+    EXPECT_EQ(Run(), IDCANCEL);
+    EXPECT_TRUE(Messages().empty());
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadBytes(real), "teh\tathe\r\nzut\ti\r\n");
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Names(dir_.File("real")), std::vector<std::string>{"words.txt"});
+}
+
+TEST_F(DictionaryDialogTest, FailedWritesOfTheDictionaryShowTheReason) {
+    enum class Fault { kReadOnly, kFullDisk, kRenameFails };
+    struct Case {
+        const char *name;
+        int button;
+        Fault fault;
+        std::string first;
+        std::string reasonEnd;
+        std::string caption;
+    };
+    const std::string readOnly = "cannot write '" + user_ + "': it is read-only";
+    const Case cases[] = {
+        {"add to a read-only dictionary", KRLexDlg::kAddId, Fault::kReadOnly, "Can't add word", readOnly,
+         "Edit dictionaries"},
+        {"add on a full disk", KRLexDlg::kAddId, Fault::kFullDisk, "Can't add word",
+         ": No space left on device", "Edit dictionaries"},
+        {"delete from a read-only dictionary", KRLexDlg::kDeleteId, Fault::kReadOnly, "Can't delete word",
+         readOnly, "Edit dictionaries"},
+        {"delete whose new file can't take the old one's place", KRLexDlg::kDeleteId, Fault::kRenameFails,
+         "Can't delete word", "cannot put the new file in the place of '" + user_ + "': Input/output error",
+         "Edit dictionaries"},
+        {"import into a read-only dictionary", KRLexDlg::kImportId, Fault::kReadOnly, "Can't add word",
+         readOnly, "Edit dictionary"},
+    };
+    const std::string words = dir_.File("words.txt");
+    WriteBytes(words, "poivre sel");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Start("teh\tathe\r\nzut\ti\r\n");
+        if (c.fault == Fault::kReadOnly) {
+            ASSERT_EQ(chmod(user_.c_str(), 0444), 0);
+        }
+        if (c.button == KRLexDlg::kImportId) driver_.AnswerNextFileDialog(words);
+        Entries shown;
+        driver_.Then([&] {
+            if (c.button == KRLexDlg::kAddId) driver_.SetText(KRLexDlg::kWordBoxId, "poivre");
+        });
+        driver_.Then([&] {
+            if (c.fault == Fault::kFullDisk) orta::kernel::LimitWriteSpace(0);
+            if (c.fault == Fault::kRenameFails) orta::kernel::FailFileStep(orta::kernel::FileStep::kRename);
+            driver_.Click(c.button);
+        });
+        driver_.Then([&] {
+            orta::kernel::ClearFileFaults();
+            shown = driver_.Entries(KRLexDlg::kWordBoxId);
+            driver_.Close();
+        });
+        EXPECT_EQ(Run(), IDCANCEL);
+        EXPECT_TRUE(OneFailureShown(c.first, c.reasonEnd, c.caption));
+        EXPECT_EQ(OnDisk(), (Entries{"teh\tathe", "zut\ti"}));
+        EXPECT_EQ(shown, (Entries{"teh", "zut"}));
+        EXPECT_EQ(Names(dir_.path()), (std::vector<std::string>{"ORTA.INI", "user.tlx", "words.txt"}));
+        ASSERT_EQ(chmod(user_.c_str(), 0644), 0);
         state_.ResetSpellState();
         orta::ui::Headless().Clear();
     }

@@ -1,16 +1,20 @@
 // The options dialog on a real settings file and a real session, driven headless: the boxes show the
 // session's options, "Terminer" stores all sixteen in the session and the file, Escape stores nothing,
-// and the dialog has its help identifier and the host's fonts.
+// a file that can't take them is told with its reason and keeps the dialog open, and the dialog has its
+// help identifier and the host's fonts.
 
 #include "dialogs/options_dialog.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <functional>
 #include <string>
 
 #include "host/settings.h"
 #include "host/spell_state.h"
 #include "platform/hostutils/kr_preferences.h"
+#include "platform/kernel/file.h"
 #include "platform/window/headless_driver.h"
 #include "resources/resources.h"
 #include "support/log_file.h"
@@ -59,6 +63,7 @@ class OptionsDialogTest : public ::testing::Test {
         before_ = Options();
     }
     void TearDown() override {
+        orta::kernel::ClearFileFaults();
         // Every input reached its control: a refused click would pass for a handler doing nothing.
         for (const std::string &f : driver_.failures())
             ADD_FAILURE() << f;
@@ -158,6 +163,79 @@ TEST_F(OptionsDialogTest, EscapeAndTheCloseBoxStoreNothing) {
         EXPECT_EQ(Options(), before_);
         EXPECT_EQ(ReadBytes(ini_), file);
     }
+}
+
+TEST_F(OptionsDialogTest, FailedSaveShowsTheReasonAndStaysOpenUntilASaveSucceeds) {
+    struct Case {
+        const char *name;
+        std::function<void()> fail, mend;
+        std::function<std::string()> reason;  // the end of the reason shown
+    };
+    const Case cases[] = {
+        {"a full disk", [] { orta::kernel::LimitWriteSpace(10); }, [] { orta::kernel::ClearFileFaults(); },
+         [] { return std::string(": No space left on device"); }},
+        {"a read-only file", [&] { ASSERT_EQ(chmod(ini_.c_str(), 0444), 0); },
+         [&] { ASSERT_EQ(chmod(ini_.c_str(), 0644), 0); },
+         [&] { return "cannot write '" + ini_ + "': it is read-only"; }},
+        {"a temporary file that can't be made",
+         [] { orta::kernel::FailFileStep(orta::kernel::FileStep::kCreate); }, [] {},
+         [&] { return "cannot create a temporary file beside '" + ini_ + "': Permission denied"; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        orta::ui::Headless().Clear();
+        const std::string file = ReadBytes(ini_);
+        bool open = false;
+        c.fail();
+        driver_.Then([&] {
+            driver_.Click(16033);  // clears Nom
+            driver_.Click(KROptDlg::kDoneId);
+        });
+        driver_.Then([&] {
+            open = driver_.ActiveDialog() != kNoWindow;
+            ASSERT_EQ(driver_.MessageBoxes().size(), 1u);
+            const orta::ui::MessageBoxCall &box = driver_.MessageBoxes()[0];
+            EXPECT_EQ(box.caption, "Options");
+            const std::string shown = box.text;
+            EXPECT_EQ(shown.rfind("Can't save the options\n", 0), 0u) << shown;
+            const std::string end = c.reason();
+            EXPECT_TRUE(shown.size() >= end.size() &&
+                        shown.compare(shown.size() - end.size(), end.size(), end) == 0)
+                << shown;
+            // Neither the session nor the file took anything; the box keeps the person's choice.
+            EXPECT_EQ(Options(), before_);
+            EXPECT_EQ(ReadBytes(ini_), file);
+            EXPECT_EQ(driver_.Checked(16033), BST_UNCHECKED);
+            c.mend();
+            driver_.Click(KROptDlg::kDoneId);
+        });
+        EXPECT_EQ(RunOptionsDialog(state_), IDOK);
+        EXPECT_TRUE(open);
+        EXPECT_EQ(driver_.MessageBoxes().size(), 1u);
+        EXPECT_FALSE(On(0x20000));
+        EXPECT_EQ(Stored("IncludeTitle"), 0);
+        EXPECT_EQ(Options(), before_ & ~0x20000u);
+        for (const Box &b : kBoxes)
+            EXPECT_EQ(Stored(b.key), On(b.bit) ? 1 : 0) << b.key;
+        // Back as it was for the next case.
+        state_.SetIncludeTitle(1);
+        ASSERT_TRUE(WriteNumberSetting("IncludeTitle", 1, 1));
+    }
+}
+
+TEST_F(OptionsDialogTest, CancelAfterAFailedSaveStoresNothing) {
+    const std::string file = ReadBytes(ini_);
+    orta::kernel::LimitWriteSpace(0);
+    driver_.Then([&] {
+        driver_.Click(16040);
+        driver_.Click(KROptDlg::kDoneId);
+    });
+    driver_.Then([&] { driver_.PressEscape(); });
+    EXPECT_EQ(RunOptionsDialog(state_), IDCANCEL);
+    orta::kernel::ClearFileFaults();
+    EXPECT_EQ(driver_.MessageBoxes().size(), 1u);
+    EXPECT_EQ(Options(), before_);
+    EXPECT_EQ(ReadBytes(ini_), file);
 }
 
 TEST_F(OptionsDialogTest, ReturnIsTerminer) {

@@ -159,7 +159,7 @@ TEST_F(Settings, NumbersAreKeptModulo2To32) {
 }
 
 TEST_F(Settings, FirstWriteCreatesTheFileAndAHandEditedFileKeepsItsShape) {
-    WriteNumberSetting("AutoCorrect", 1, 0);
+    EXPECT_TRUE(WriteNumberSetting("AutoCorrect", 1, 0));
     EXPECT_EQ(ReadBytes(ini_), "[ORTA User]\nAutoCorrect=0\n");
 
     const std::string edited =
@@ -187,7 +187,9 @@ TEST_F(Settings, FileThatCannotBeReadGivesDefaultsAndOneLogLine) {
     ASSERT_EQ(mkdir(ini_.c_str(), 0700), 0);  // a directory where the file should be
     EXPECT_EQ(Read("HelpFile", 0, "dflt"), "dflt");
     EXPECT_EQ(ReadNumberSetting("MinSuggestDepth", 1, 50), 50);
-    WriteSetting("HelpFile", 0, "x");  // not written, not shown
+    // Not written, not shown by the store: the result and the reason are the caller's to show.
+    EXPECT_FALSE(WriteSetting("HelpFile", 0, "x"));
+    EXPECT_EQ(orta::kernel::LastFileError(), "cannot read '" + ini_ + "': it is a directory");
     const std::vector<std::string> lines = log.Lines();
     EXPECT_EQ(
         std::count(lines.begin(), lines.end(), "settings file " + ini_ + " can't be read: read as defaults"),
@@ -203,14 +205,28 @@ TEST_F(Settings, FailedWriteIsLoggedAndTheOldFileStays) {
     LogFile log;
     Ini("[ORTA User]\nAutoCorrect=1\n");
     orta::kernel::FailFileStep(orta::kernel::FileStep::kRename);
-    WriteNumberSetting("AutoCorrect", 1, 0);
+    EXPECT_FALSE(WriteNumberSetting("AutoCorrect", 1, 0));
     orta::kernel::ClearFileFaults();
+    EXPECT_EQ(orta::kernel::LastFileError(),
+              "cannot put the new file in the place of '" + ini_ + "': Input/output error");
     EXPECT_EQ(ReadBytes(ini_), "[ORTA User]\nAutoCorrect=1\n");
     EXPECT_NE(log.Raw().find("can't write AutoCorrect to " + ini_ + ": can't be written"), std::string::npos)
         << log.Raw();
-    // A value that would break the file's lines is never written.
-    WriteSetting("HelpFile", 0, "x\n[ORTA User]\nAutoCorrect=7");
+    // A value that would break the file's lines is never written, and says why, not an older reason.
+    EXPECT_FALSE(WriteSetting("HelpFile", 0, "x\n[ORTA User]\nAutoCorrect=7"));
+    EXPECT_EQ(orta::kernel::LastFileError(),
+              "cannot write HelpFile to '" + ini_ + "': the setting would not stay one line");
     EXPECT_EQ(ReadNumberSetting("AutoCorrect", 1, 0), 1);
+    // A full disk and a read-only file, each with the system's reason.
+    orta::kernel::LimitWriteSpace(4);
+    EXPECT_FALSE(WriteSetting("HelpFile", 0, "x"));
+    orta::kernel::ClearFileFaults();
+    EXPECT_NE(orta::kernel::LastFileError().find(": No space left on device"), std::string::npos)
+        << orta::kernel::LastFileError();
+    ASSERT_EQ(chmod(ini_.c_str(), 0444), 0);
+    EXPECT_FALSE(WriteSetting("HelpFile", 0, "x"));
+    EXPECT_EQ(orta::kernel::LastFileError(), "cannot write '" + ini_ + "': it is read-only");
+    EXPECT_EQ(ReadBytes(ini_), "[ORTA User]\nAutoCorrect=1\n");
     EXPECT_TRUE(ui_.Boxes().empty());
 }
 
@@ -384,6 +400,26 @@ TEST_F(Settings, MessagesAreFormattedSafelyAndCutAt255) {
     EXPECT_EQ(boxes[0], "|A%n%p%s%d%x%f%99999s");
     EXPECT_EQ(boxes[1], "|3 of 4000000000 words in %s");
     EXPECT_EQ(boxes[2], "Edit dictionaries|" + ("Can't open " + longWord).substr(0, 255));
+}
+
+TEST_F(Settings, FailuresShowTheirReasonUnderTheMessage) {
+    const std::string reason = "cannot write '/tmp/caf\xC3\xA9/user.tlx': it is read-only";  // UTF-8
+    ShowFailure(kErrorAddingWordText, kEditLexiconTitle, {}, reason);
+    ShowFailure(kErrorOpeningFileText, kEditLexiconFileTitle, "/tmp/x%d.txt", reason);
+    ShowFailure(kErrorAddingWordText, kEditLexiconTitle, {}, "");
+    // Both texts translated: the message's own and the one that puts the reason under it.
+    Ini("[Fr]\nErrorAddingWordStr=Impossible d'ajouter le mot\nFailureWithReasonStr=%s (%s)\n");
+    StrCopy(Held().textSection, "Fr", sizeof Held().textSection);
+    ShowFailure(kErrorAddingWordText, kEditLexiconTitle, {}, reason);
+    EXPECT_EQ(ui_.Boxes(),
+              (std::vector<std::string>{
+                  "Edit dictionaries|Can't add word\ncannot write '/tmp/caf\xE9/user.tlx': it is read-only",
+                  "Edit dictionary|Can't open /tmp/x%d.txt\ncannot write '/tmp/caf\xE9/user.tlx': it is "
+                  "read-only",
+                  "Edit dictionaries|Can't add word",
+                  "Edit dictionaries|Impossible d'ajouter le mot (cannot write '/tmp/caf\xE9/user.tlx': "
+                  "it is read-only)",
+              }));
 }
 
 TEST_F(Settings, BusyCursorPutsBackTheCursorItReplaced) {

@@ -3,7 +3,8 @@
 // holding just the build's module is mounted over that directory, so nothing is installed and no other
 // process sees it. Enchant's configuration directory (ENCHANT_CONFIG_DIR, where it reads
 // enchant.ordering and keeps personal word lists) is a temporary folder; ORTA's personal dictionaries go
-// to its orta/ subfolder.
+// to its orta/ subfolder. What Enchant's tools do not show, the errors a dictionary reports, is read
+// through a small client of the real Enchant library (enchant_probe.cpp).
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "support/dictionaries.h"
 #include "support/log_file.h"
@@ -62,6 +64,27 @@ class EnchantProvider : public ::testing::Test {
     std::string Out() {
         return ReadBytes(dir_.File("out.txt"));
     }
+    // Runs the Enchant client on the dictionary for tag with these commands; its output lines.
+    std::vector<std::string> Probe(const std::string &tag, const std::vector<std::string> &commands) {
+        std::string command = ShellQuote(ORTA_ENCHANT_PROBE) + " " + ShellQuote(tag);
+        for (const std::string &c : commands)
+            command += " " + ShellQuote(c);
+        EXPECT_EQ(Run(unshare_, command), 0) << Out() << ReadBytes(dir_.File("err.txt"));
+        std::vector<std::string> lines;
+        std::string line;
+        for (char c : Out()) {
+            if (c == '\n') {
+                lines.push_back(line);
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+        return lines;
+    }
+    std::string Personal() const {
+        return dir_.File("config/orta/en_US.tlx");
+    }
 
     TempDir dir_;
     std::string unshare_;
@@ -99,12 +122,64 @@ TEST_F(EnchantProvider, ChecksSuggestsAndAddsWords) {
     ASSERT_EQ(Run(unshare_, "enchant-2 -d en_US -a <" + ShellQuote(dir_.File("pipe.txt"))), 0);
     EXPECT_NE(Out().find("& recieve 16 0: receive, relieve, recede"), std::string::npos) << Out();
     EXPECT_EQ(ReadBytes(dir_.File("config/orta/en_US.tlx")), "#LID 24941\r\nzorbix\ti\r\n");
+    // The folder made for it is the user's alone, as the words are.
+    struct stat st;
+    ASSERT_EQ(stat(dir_.File("config/orta").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     // Enchant's own word list is removed: the word is still known, from ORTA's personal dictionary.
     unlink(dir_.File("config/en_US.dic").c_str());
     WriteBytes(dir_.File("text.txt"), "zorbix recieve\n");
     ASSERT_EQ(Run(unshare_, "enchant-2 -d en_US -l " + ShellQuote(dir_.File("text.txt"))), 0);
     EXPECT_EQ(Out(), "recieve\n");
+}
+
+// A word longer than the engine keeps (63 bytes once in code page 1252) is refused with an error, in
+// the personal dictionary and in the session alike, and no prefix of it is stored; the limit counts
+// code page 1252 bytes, not UTF-8 ones.
+TEST_F(EnchantProvider, RefusesWordsLongerThanTheEngineKeeps) {
+    const std::string z64(64, 'z'), z63(63, 'z'), a63(63, 'a');
+    // "\xC3\xA9" (e acute) is two bytes in UTF-8 and one in code page 1252.
+    auto accented = [](int n) {
+        std::string word;
+        for (int i = 0; i < n; ++i)
+            word += "\xC3\xA9";
+        return word;
+    };
+    const std::string e40 = accented(40), e64 = accented(64);
+    const std::string tooLong =
+        " the word is 64 bytes long in code page 1252; ORTA's dictionaries keep words of at most 63";
+    EXPECT_EQ(Probe("en_US", {"+" + z64, "=" + z64, "+" + e64, "+" + a63, "+" + e40, "?" + z63}),
+              (std::vector<std::string>{"+" + z64 + tooLong, "=" + z64 + tooLong, "+" + e64 + tooLong,
+                                        "+" + a63 + " ok", "+" + e40 + " ok", "?" + z63 + " misspelled"}));
+    EXPECT_EQ(ReadBytes(Personal()),
+              "#LID 24941\r\n" + a63 + "\ti\r\n" + std::string(40, '\xE9') + "\ti\r\n");
+}
+
+// A personal dictionary that can't be written is reported with the system's reason, and nothing is
+// stored; once it can be, the same word goes in.
+TEST_F(EnchantProvider, ReportsAPersonalDictionaryThatCannotBeWritten) {
+    const std::string failed = "+zorbix cannot add the word to the personal dictionary: ";
+
+    // Read-only: refused, not replaced behind its owner's back.
+    mkdir(dir_.File("config/orta").c_str(), 0700);
+    WriteBytes(Personal(), "#LID 24941\r\nsumac\ti\r\n");
+    ASSERT_EQ(chmod(Personal().c_str(), 0444), 0);
+    EXPECT_EQ(Probe("en_US", {"+zorbix"}),
+              std::vector<std::string>{failed + "cannot write '" + Personal() + "': it is read-only"});
+    EXPECT_EQ(ReadBytes(Personal()), "#LID 24941\r\nsumac\ti\r\n");
+    ASSERT_EQ(chmod(Personal().c_str(), 0644), 0);
+    EXPECT_EQ(Probe("en_US", {"+zorbix"}), std::vector<std::string>{"+zorbix ok"});
+    EXPECT_EQ(ReadBytes(Personal()), "#LID 24941\r\nsumac\ti\r\nzorbix\ti\r\n");
+
+    // Its folder can't be made: a file has the folder's name.
+    ASSERT_EQ(system(("rm -rf " + ShellQuote(dir_.File("config/orta"))).c_str()), 0);
+    WriteBytes(dir_.File("config/orta"), "not a folder");
+    const std::vector<std::string> lines = Probe("en_US", {"+zorbix"});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind(failed + "cannot make the folder '" + dir_.File("config/orta/") + "': ", 0), 0u)
+        << lines[0];
+    EXPECT_EQ(ReadBytes(dir_.File("config/orta")), "not a folder");
 }
 
 }  // namespace

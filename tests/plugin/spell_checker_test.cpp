@@ -1,13 +1,17 @@
 // The exported spell checker as a host component uses it: blocks and edit controls checked in the
 // dialog (driven headless), corrections cut to the caller's buffer, edit controls in pieces that end
-// between words, which methods load the settings and which end the session, the setters' log lines,
-// statistics, and two objects sharing one session.
+// between words, which methods load the settings and which end the session, the setters' log lines
+// and results when the settings file can't take a value, statistics, and two objects sharing one
+// session.
 
 #include "plugin/spell_checker.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,7 +37,6 @@ using orta_test::ReadBytes;
 using orta_test::WriteBytes;
 
 using Ids = KRCheckDialogBase;
-constexpr const char kNoErrors[] = "No errors found at this time";
 
 class SpellCheckerTest : public ::testing::Test {
   protected:
@@ -335,6 +338,37 @@ TEST_F(SpellCheckerTest, SettingsGettersAndSetters) {
     EXPECT_STREQ(Held().helpFile, "aide.hlp");
     checker.ORTA_GetHelpFile(help, 0);  // no room: untouched
     EXPECT_LT(checker.ORTA_GetLexId("/no/such.tlx"), 0);
+}
+
+TEST_F(SpellCheckerTest, SettersReportASettingsFileThatCannotTakeTheValue) {
+    CSpellChecker checker;
+    checker.Initialize();
+    const std::string before = ReadBytes(ini_);
+    ASSERT_EQ(chmod(ini_.c_str(), 0444), 0);
+    const std::pair<const char *, std::function<int16_t()>> setters[] = {
+        {"AutoCorrect", [&] { return checker.ORTA_SetAutoCorrect(0); }},
+        {"MinSuggestDepth", [&] { return checker.ORTA_SetMinSuggestDepth(7); }},
+        {"HelpFile", [&] { return checker.ORTA_SetHelpFile("aide.hlp"); }},
+        {"MainLexFiles", [&] { return checker.ORTA_SetMainLexFiles("other.lex"); }},
+        {"MainLexPath", [&] { return checker.ORTA_SetMainLexPath("/elsewhere"); }},
+        {"UserLexFiles", [&] { return checker.ORTA_SetUserLexFiles("other.tlx"); }},
+        {"UserLexPath", [&] { return checker.ORTA_SetUserLexPath("/elsewhere"); }},
+        {"StringTableName", [&] { return checker.ORTA_SetStringTableName("Francais"); }},
+    };
+    for (const auto &[key, set] : setters) {
+        SCOPED_TRACE(key);
+        ASSERT_GE(checker.ORTA_GetSid(), 0);
+        log_.Clear();
+        EXPECT_EQ(set(), ORTA_ERR_FILE_WRITE);
+        EXPECT_TRUE(Logged(std::string("can't write ") + key + " to " + ini_ + ": can't be written"));
+        EXPECT_EQ(ReadBytes(ini_), before);
+        // A file or path that was not stored leaves the session as the old settings opened it.
+        EXPECT_GE(TheSpellState().sessionId, 0);
+    }
+    EXPECT_TRUE(Messages().empty());
+    ASSERT_EQ(chmod(ini_.c_str(), 0644), 0);
+    EXPECT_EQ(checker.ORTA_SetUserLexPath("/elsewhere"), 0);
+    EXPECT_EQ(TheSpellState().sessionId, -1);
 }
 
 TEST_F(SpellCheckerTest, TwoObjectsShareOneSession) {
