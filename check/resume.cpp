@@ -6,6 +6,7 @@
 
 #include "engine/orta.h"
 #include "host/settings.h"
+#include "platform/kernel/file.h"
 
 namespace orta::check {
 
@@ -135,8 +136,11 @@ void ActionChangeAll(SpellState &s, CheckDialogHost &host) {
 }
 
 void ActionAdd(SpellState &s, CheckDialogHost &host) {
+    // The person is told why the word could not be kept (a full disk, a read-only dictionary, ...).
+    kernel::ClearFileError();
     if (s.ORTAU_AddToUserLex(host::UserDictionaryPath(), s.wordBuf, IgnoreAction, "") < 0)
-        ShowCheckMessage(host::kErrorSavingLexText);
+        host::ShowFailure(host::kErrorSavingLexText, host::kCheckSpellingTitle, host::MessageArg(),
+                          kernel::LastFileError());
     ORTAU_Skip(s);
     RunResumeProcedure(s, host);
 }

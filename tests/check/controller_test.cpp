@@ -5,6 +5,7 @@
 #include "check/controller.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -337,6 +338,25 @@ TEST_F(ControllerTest, AddingPutsTheWordInTheUserDictionaryAndGoesOn) {
     EXPECT_EQ(dialog.ends, 1);  // the second zzq is a word now
     EXPECT_EQ(orta_test::ReadBytes(dict), "#LID 30840\r\nzzq\ti\r\n");
     EXPECT_TRUE(Messages().empty());
+}
+
+// A word that cannot be kept is told with the reason, and the check goes on.
+TEST_F(ControllerTest, AddingToADictionaryThatCannotBeWrittenSaysWhy) {
+    RecordingDialog dialog(s_, CheckDialog::kCheckSpelling);
+    const std::string dict = dir_.File("mine.dic");
+    WriteBytes(dict, "#LID 30840\r\n");
+    ASSERT_EQ(chmod(dict.c_str(), 0444), 0);
+    WriteBytes(dir_.File("ORTA.INI"), "[ORTA User]\nUserLexFiles=" + dict + "\n");
+    s_.UseUserLexFiles(dict.c_str());
+    Load(dialog, "zzq cat");
+    RunResumeProcedure(s_, dialog);
+    ASSERT_EQ(dialog.problemWord, "zzq");
+    ActionAdd(s_, dialog);
+    EXPECT_EQ(orta_test::ReadBytes(dict), "#LID 30840\r\n");
+    const std::vector<std::string> messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Can't add word to user dictionary\ncannot write '" + dict + "': it is read-only");
+    EXPECT_EQ(dialog.ends, 1);
 }
 
 TEST_F(ControllerTest, NoBlockMeansTheEndAtOnce) {
