@@ -36,14 +36,16 @@ struct TLexKeptLines {
     size_t size = 0;
 };
 
-// One entry: two owned strings. data is the action byte followed by the other word, terminated.
+// One entry: two owned strings, and the lines of its file that go with it. data is the action byte
+// followed by the other word, terminated.
 struct TLexEntry {
     char *word;
     char *data;
     TLexKeptLines before;  // the kept lines read just before this entry's line, written just before it
     // The entry's own line as read, when the entry could not hold all of it (a line longer than 128
-    // characters, an other word longer than 63): written instead of the line made from the entry, so
-    // that the bytes the entry leaves out stay in the file. Empty for entries not read from a file.
+    // characters, an other word longer than 63; the format page has the plain list's cases): written
+    // instead of the line made from the entry, so that the bytes the entry leaves out stay in the file.
+    // Empty for entries not read from a file.
     TLexKeptLines asRead;
 };
 
