@@ -1,6 +1,12 @@
-// Fuzz target for the user dictionary reader and a sequence of changes on what it read. The input's
-// first bytes choose the operations; the rest is the file. Every result must be a known code, and the
-// dictionary written back must read again into the same entries (the writer's lines always parse).
+// Fuzz target for the user dictionary reader and a sequence of changes on what it read. Every result
+// must be a known code, the dictionary written back must read again into the same entries (the writer's
+// lines always parse), and every line written must be written again by the lexicon that reads it (kept
+// lines and lines written as read survive the round trip).
+//
+// The input, as the data provider takes it: its LAST byte is the number of changes (modulo 17); from the
+// FRONT, one word per change, each ended by a backslash and one more byte ("teh\ "), then the
+// dictionary file itself up to that last byte. A seed is written in that shape so that its dictionary
+// reaches the reader whole.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -14,6 +20,7 @@
 
 #include "fuzz/fuzz_files.h"
 #include "lexicon/text_lexicon.h"
+#include "platform/kernel/file.h"
 
 namespace {
 
@@ -32,6 +39,26 @@ std::vector<std::string> Listing(const orta::TLex &lex) {
         entries.emplace_back(p);
     std::sort(entries.begin(), entries.end());
     return entries;
+}
+
+// The lines of a written dictionary after its sentinel line (a plain list has none), in a canonical
+// order: equal words, and the lines kept before them, change places each time a file is read.
+std::vector<std::string> LinesOf(const std::string &path, bool plain) {
+    std::string bytes;
+    Require(orta::kernel::ReadWholeFile(path, size_t{1} << 28, &bytes) == orta::kernel::ReadResult::kOk);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t end = bytes.find("\r\n", at);
+        Require(end != std::string::npos);  // every line the writer makes ends in CR LF
+        lines.push_back(bytes.substr(at, end - at));
+        at = end + 2;
+    }
+    if (!plain) {
+        Require(!lines.empty());
+        lines.erase(lines.begin());
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
 
 }  // namespace
@@ -69,12 +96,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             orta::TLex_Find(&lex, w.c_str(), static_cast<int16_t>(i & 1), other, sizeof other);
         Require(found == ORTA_ERR_NOT_FOUND || (found >= 0 && found <= 255));
     }
-    // Write it back whole and read it again: the same entries (plain lists lose only their actions).
+    // Write it back whole and read it again: the same entries (plain lists lose only their actions),
+    // and written once more, the same lines.
     Require(orta::writeLexFile(&lex) == 0);
     const std::vector<std::string> before = Listing(lex);
+    const std::vector<std::string> lines = LinesOf(path, lex.plain != 0);
     orta::TLex again;
     Require(orta::TLex_Open(&again, path.c_str()) == 0);
+    Require(again.plain == lex.plain);
     if (!lex.plain && again.language == lex.language) Require(Listing(again) == before);
+    Require(orta::writeLexFile(&again) == 0);
+    std::vector<std::string> rewritten = LinesOf(path, again.plain != 0);
+    // Equal words change places on reading, and with them the lines kept before them: a plain list may
+    // then get the empty first line that keeps a comment from being its first line.
+    if (again.plain && rewritten.size() == lines.size() + 1 && rewritten.front().empty())
+        rewritten.erase(rewritten.begin());
+    Require(rewritten == lines);
     orta::TLex_Close(&again);
     orta::TLex_Close(&lex);
     unlink(path.c_str());

@@ -1,5 +1,6 @@
-// Text lexicons in memory: the sorted entries, lookups, insertion and removal, and the add, delete and
-// clear operations that keep the file in step (their file steps are in text_lexicon_file.cpp).
+// Text lexicons in memory: the sorted entries with the kept lines of their file, lookups, insertion and
+// removal, and the add, delete and clear operations that keep the file in step under its lock (their
+// file steps are in text_lexicon_file.cpp).
 
 #include <stdlib.h>
 #include <string.h>
@@ -26,10 +27,17 @@ const char *OtherWordOf(const TLexEntry &e) {
     return e.data[0] ? e.data + 1 : "";
 }
 
+void FreeKept(TLexKeptLines *kept) {
+    free(kept->bytes);
+    *kept = TLexKeptLines();
+}
+
 void FreeEntry(TLexEntry &e) {
     free(e.word);
     free(e.data);
     e.word = e.data = nullptr;
+    FreeKept(&e.before);
+    FreeKept(&e.asRead);
 }
 
 void FreeAllEntries(TLex *lex) {
@@ -70,7 +78,8 @@ TLexEntry TakeOut(TLex *lex, uint32_t at) {
 // Takes out every entry of exactly this word (a file may list a word more than once), in order.
 std::vector<TLexEntry> TakeOutAll(TLex *lex, const char *word) {
     std::vector<TLexEntry> taken;
-    for (int64_t at; (at = FindExact(lex, word)) >= 0;) taken.push_back(TakeOut(lex, static_cast<uint32_t>(at)));
+    for (int64_t at; (at = FindExact(lex, word)) >= 0;)
+        taken.push_back(TakeOut(lex, static_cast<uint32_t>(at)));
     return taken;
 }
 
@@ -90,9 +99,69 @@ int64_t PutIn(TLex *lex, TLexEntry e) {
 
 // Puts taken-out entries back; equal words return in the order they had.
 void PutBackAll(TLex *lex, std::vector<TLexEntry> *entries) {
-    for (auto e = entries->rbegin(); e != entries->rend(); ++e) PutIn(lex, *e);
+    for (auto e = entries->rbegin(); e != entries->rend(); ++e)
+        PutIn(lex, *e);
     entries->clear();
 }
+
+// The kept lines before taken-out entries, in their order, then `then`, in a new block; an empty
+// block, without allocating, when there are none. False after logging "out of memory".
+bool JoinKept(const std::vector<TLexEntry> &entries, const TLexKeptLines &then, TLexKeptLines *joined) {
+    *joined = TLexKeptLines();
+    size_t size = then.size;
+    for (const TLexEntry &e : entries)
+        size += e.before.size;
+    if (size == 0) return true;
+    char *bytes = static_cast<char *>(EngineAlloc(size));
+    if (!bytes) {
+        DebugLog("out of memory");
+        return false;
+    }
+    size_t at = 0;
+    for (const TLexEntry &e : entries) {
+        if (e.before.size) memcpy(bytes + at, e.before.bytes, e.before.size);
+        at += e.before.size;
+    }
+    if (then.size) memcpy(bytes + at, then.bytes, then.size);
+    *joined = {bytes, size};
+    return true;
+}
+
+// The lines kept before taken-out entries, moved in front of whatever now follows them (the next entry,
+// or the end of the file), so that they stay where they were in the file; until Done they can be put
+// back as they were. The taken-out entries keep their own copy meanwhile.
+class KeptMove {
+  public:
+    // False (after "out of memory") when the lines could not be moved; nothing is changed then.
+    bool Begin(TLex *lex, uint32_t at, const std::vector<TLexEntry> &taken) {
+        bool any = false;
+        for (const TLexEntry &e : taken)
+            any = any || e.before.size > 0;
+        if (!any) return true;
+        TLexKeptLines *holder = at < lex->count ? &Entries(lex)[at].before : &lex->after;
+        TLexKeptLines joined;
+        if (!JoinKept(taken, *holder, &joined)) return false;
+        holder_ = holder;
+        old_ = *holder;
+        *holder = joined;
+        return true;
+    }
+    // Call before the taken-out entries go back: the holder is then still where it was.
+    void Undo() {
+        if (!holder_) return;
+        FreeKept(holder_);
+        *holder_ = old_;
+        holder_ = nullptr;
+    }
+    void Done() {
+        if (holder_) FreeKept(&old_);
+        holder_ = nullptr;
+    }
+
+  private:
+    TLexKeptLines *holder_ = nullptr;
+    TLexKeptLines old_;
+};
 
 // Whether a word and its other word can be written as one entry line and read back the same: no line
 // break or TAB in the word, no line break in the other word, and not empty or starting with the
@@ -104,9 +173,11 @@ bool StorableInFile(const char *word, const char *otherWord) {
 
 }  // namespace
 
-// A new entry's strings: the word as given, the action byte and the other word cut to 63 characters.
+// A new entry's strings: the word as given, the action byte and the other word cut to 63 characters; no
+// kept lines.
 bool MakeTLexEntry(const char *word, uint8_t action, const char *otherWord, TLexEntry *e) {
     const size_t otherLength = otherWord ? strnlen(otherWord, kOtherWordMax) : 0;
+    e->before = e->asRead = TLexKeptLines();
     e->word = StrDuplicate(word);
     e->data = static_cast<char *>(EngineAlloc(otherLength + 2));
     if (!e->word || !e->data) {
@@ -152,13 +223,17 @@ void TLex_Close(TLex *lex) {
     lex->pin = -1;
     if (lex->entries.data) FreeAllEntries(lex);
     lex->count = 0;
+    FreeKept(&lex->after);
     GrowArray_Release(&lex->entries);
 }
 
 int16_t TLex_Clear(TLex *lex) {
     FreeAllEntries(lex);
+    FreeKept(&lex->after);
     if (!lex->path[0]) return 0;
-    const int16_t written = writeLexFile(lex);
+    TLexFileLock lock;
+    int16_t written = lock.TakeForChange(lex);
+    if (written == 0) written = writeLexFile(lex);
     if (written < 0) {
         // Memory is empty but the file still holds the words: forget what this lexicon knew of the
         // file, so that the next change reads them back instead of writing a file without them.
@@ -183,29 +258,44 @@ int16_t TLex_Remove(TLex *lex, const char *word) {
         DebugLog("%s not found", word);
         return ORTA_ERR_NOT_FOUND;
     }
-    TLexEntry e = TakeOut(lex, static_cast<uint32_t>(at));
-    FreeEntry(e);
+    std::vector<TLexEntry> removed = {TakeOut(lex, static_cast<uint32_t>(at))};
+    KeptMove move;
+    if (!move.Begin(lex, static_cast<uint32_t>(at), removed)) {
+        PutBackAll(lex, &removed);
+        return ORTA_ERR_NO_MEMORY;
+    }
+    move.Done();
+    FreeEntry(removed[0]);
     return 0;
 }
 
 int16_t TLex_Add(TLex *lex, const char *word, uint8_t action, const char *otherWord) {
-    // Re-read first, so that the entry replaced below is the one on disk now: a re-read after the
-    // removal would bring the old entry back beside the new one.
-    if (lex->path[0]) {
-        const int16_t synced = syncLexFile(lex);
-        if (synced < 0) return synced;
-    }
     // A word the file could not hold as one entry line would come back as something else.
     if (lex->path[0] && !StorableInFile(word, otherWord)) {
         DebugLog("TLex_Add: %s can't be stored in %s", word, lex->path);
         return ORTA_ERR_FILE_WRITE;
     }
-    // Adding replaces every entry of exactly this word: a duplicate left behind would come back.
+    // Re-read first, so that the entry replaced below is the one on disk now: a re-read after the
+    // removal would bring the old entry back beside the new one. No other process may change the file
+    // from this re-read until this lexicon's replacement is in place.
+    TLexFileLock lock;
+    if (lex->path[0]) {
+        int16_t synced = lock.TakeForChange(lex);
+        if (synced == 0) synced = syncLexFile(lex);
+        if (synced < 0) return synced;
+    }
+    // Adding replaces every entry of exactly this word: a duplicate left behind would come back. The
+    // new entry takes the place of the replaced ones in the file, and the lines kept before them.
     std::vector<TLexEntry> replaced = TakeOutAll(lex, word);
 
     TLexEntry added;
     int64_t at = -1;
-    if (MakeTLexEntry(word, action, otherWord, &added)) at = PutIn(lex, added);
+    if (MakeTLexEntry(word, action, otherWord, &added)) {
+        if (JoinKept(replaced, TLexKeptLines(), &added.before))
+            at = PutIn(lex, added);
+        else
+            FreeEntry(added);
+    }
     int16_t result = at < 0 ? ORTA_ERR_NO_MEMORY : 0;
     if (result == 0 && lex->path[0]) result = writeLexFile(lex);
 
@@ -218,14 +308,17 @@ int16_t TLex_Add(TLex *lex, const char *word, uint8_t action, const char *otherW
         PutBackAll(lex, &replaced);
         return result;
     }
-    for (TLexEntry &e : replaced) FreeEntry(e);
+    for (TLexEntry &e : replaced)
+        FreeEntry(e);
     if (lex->path[0]) NoteWritten(lex);
     return 0;
 }
 
 int16_t TLex_Delete(TLex *lex, const char *word) {
+    TLexFileLock lock;
     if (lex->path[0]) {
-        const int16_t synced = syncLexFile(lex);
+        int16_t synced = lock.TakeForChange(lex);
+        if (synced == 0) synced = syncLexFile(lex);
         if (synced < 0) return synced;
     }
     if (lex->count == 0) return ORTA_ERR_NOT_FOUND;
@@ -236,15 +329,23 @@ int16_t TLex_Delete(TLex *lex, const char *word) {
     }
     // Every entry of the word goes, each kept for the undo with its own action and other word.
     std::vector<TLexEntry> removed = TakeOutAll(lex, word);
+    KeptMove move;
+    if (!move.Begin(lex, static_cast<uint32_t>(at), removed)) {
+        PutBackAll(lex, &removed);
+        return ORTA_ERR_NO_MEMORY;
+    }
     if (lex->path[0]) {
         const int16_t written = writeLexFile(lex);
         if (written < 0) {
+            move.Undo();
             PutBackAll(lex, &removed);
             return written;
         }
         NoteWritten(lex);
     }
-    for (TLexEntry &e : removed) FreeEntry(e);
+    move.Done();
+    for (TLexEntry &e : removed)
+        FreeEntry(e);
     return 0;
 }
 

@@ -1,8 +1,10 @@
-// Text lexicon files: the sentinel line and its language table, reading a file into a lexicon, and
-// writing a lexicon back whole through a temporary file that replaces the old one in one rename. Every
-// byte of a file is outside input: any line length, any byte value and any shape of file is read
-// without overrunning anything (see text_lexicon_format.md).
+// Text lexicon files: the sentinel line and its language table, reading a file into entries and kept
+// lines, writing a lexicon back whole through a temporary file that replaces the old one in one rename,
+// and the lock that makes each change one step between processes. Every byte of a file is outside
+// input: any line length, any byte value and any shape of file is read without overrunning anything
+// (see text_lexicon_format.md).
 
+#include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
@@ -16,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/alloc.h"
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
 #include "lexicon/text_lexicon.h"
@@ -59,10 +62,43 @@ void SplitWordLine(const std::string &line, std::string *word, uint8_t *action, 
     if (tab + 2 < line.size()) *other = line.substr(tab + 2);
 }
 
+// Whether a line read is kept as it is instead of giving an entry: a comment, an empty line, or a line
+// holding a NUL, which no entry could hold (its word would end at the NUL, or its action would be the
+// terminator and lose the other word).
+bool IsKeptLine(const std::string &line) {
+    return line.empty() || line[0] == '#' || line.find('\0') != std::string::npos;
+}
+
+// Whether the line made from the entry read from a line would lose what the entry stands for: the
+// entry leaves out bytes of a line longer than an entry line, or of an other word longer than is
+// stored. A plain list's lines are written as their words alone, so there only a word cut at the line
+// length counts, or an empty word (written alone, it would read back as an empty line).
+bool LosesBytes(const std::string &line, const std::string &word, const std::string &other, bool plain) {
+    if (plain) return word.empty() || (line.size() > kLexLineMax && word.size() >= kLexLineMax);
+    return line.size() > kLexLineMax || other.size() > kOtherWordMax;
+}
+
+// Moves pending lines into a block of their own (nothing to move leaves the block empty). False after
+// logging "out of memory".
+bool KeepLines(std::string *pending, TLexKeptLines *kept) {
+    *kept = TLexKeptLines();
+    if (pending->empty()) return true;
+    char *bytes = static_cast<char *>(EngineAlloc(pending->size()));
+    if (!bytes) {
+        DebugLog("out of memory");
+        return false;
+    }
+    memcpy(bytes, pending->data(), pending->size());
+    *kept = {bytes, pending->size()};
+    pending->clear();
+    return true;
+}
+
 // The line of one entry as written, without its line end. A line is at most as long as the reader
-// keeps; an entry read from a longer line keeps its shape when it is cut (an ignored word without an
-// other word as the word alone, else the word, TAB and action before as much of the other word as
-// fits), so that reading what was written gives the same entry again.
+// takes for an entry; an entry that is longer (one made in memory: one read from a longer line is
+// written as it was read) keeps its shape when it is cut (an ignored word without an other word as the
+// word alone, else the word, TAB and action before as much of the other word as fits), so that reading
+// what was written gives the same entry again.
 std::string EntryLine(const TLexEntry &e, bool plain) {
     std::string line = e.word;
     if (plain) {
@@ -94,6 +130,12 @@ class LineWriter {
         pending_ += "\r\n";
         return pending_.size() < kWriteChunk || Flush();
     }
+    // Lines as they were read, their line ends included.
+    bool Kept(const TLexKeptLines &lines) {
+        if (lines.size == 0) return true;
+        pending_.append(lines.bytes, lines.size);
+        return pending_.size() < kWriteChunk || Flush();
+    }
     bool Flush() {
         const bool ok = pending_.empty() || file_->Write(pending_);
         pending_.clear();
@@ -104,6 +146,16 @@ class LineWriter {
     kernel::ReplacementFile *file_;
     std::string pending_;
 };
+
+// Whether the first line a plain list would be written with begins with the comment mark.
+bool StartsWithCommentMark(const TLex *lex) {
+    const TLexEntry *entries = static_cast<const TLexEntry *>(lex->entries.data);
+    if (lex->count == 0) return lex->after.size > 0 && lex->after.bytes[0] == '#';
+    const TLexEntry &e = entries[0];
+    if (e.before.size) return e.before.bytes[0] == '#';
+    if (e.asRead.size) return e.asRead.bytes[0] == '#';
+    return e.word[0] == '#';
+}
 
 }  // namespace
 
@@ -157,11 +209,11 @@ int16_t probeLexFile(const char *path, int16_t *language) {
         DebugLog("open error; file=%s", path);
         return ORTA_ERR_FILE_OPEN;
     }
-    // Only the start of the first line matters, however long that line is.
-    char head[kLexLineMax];
-    const ssize_t n = file.Read(head, sizeof head);
-    std::string first(head, n > 0 ? static_cast<size_t>(n) : 0);
-    first = first.substr(0, first.find('\n'));  // nothing read counts as an empty line
+    // The first line as the reader takes it (line ends, and its first 128 characters); nothing read
+    // counts as an empty line.
+    kernel::LineReader reader(&file, kLexLineMax, true);
+    std::string first;
+    if (!reader.Next(&first)) first.clear();
     *language =
         !first.empty() && first[0] == '#' ? LanguageFromSentinel(first.c_str()) : ORTA_DEFAULT_LANGUAGE;
     return 0;
@@ -188,8 +240,11 @@ int16_t TLex_Open(TLex *lex, const char *path) {
 
 int16_t readLexFile(kernel::ReadFile *file, TLex *lex) {
     TLex_Close(lex);
-    kernel::LineReader reader(file, kLexLineMax);
+    // CR alone ends a line too (old editors write it): no entry of ours holds a CR, so no line is split
+    // that the writer made.
+    kernel::LineReader reader(file, kLexKeptLineMax, true);
     std::string line, word, other;
+    std::string kept;  // the kept lines read since the last entry, waiting for the next one
     bool first = true;
     // The entries are gathered and sorted once: inserting each line in place would cost a time that
     // grows with the square of the file's length. An entry read later goes before earlier equal words,
@@ -199,6 +254,8 @@ int16_t readLexFile(kernel::ReadFile *file, TLex *lex) {
         for (auto &r : read) {
             free(r.first.word);
             free(r.first.data);
+            free(r.first.before.bytes);
+            free(r.first.asRead.bytes);
         }
         TLex_Close(lex);
         return code;
@@ -207,19 +264,29 @@ int16_t readLexFile(kernel::ReadFile *file, TLex *lex) {
         if (first) {
             first = false;
             if (!line.empty() && line[0] == '#') {
-                lex->language = LanguageFromSentinel(line.c_str());
+                lex->language = LanguageFromSentinel(line.substr(0, kLexLineMax).c_str());
                 continue;
             }
             // No sentinel line: a plain word list, whose first line is a word line.
             lex->language = ORTA_DEFAULT_LANGUAGE;
             lex->plain = 1;
         }
-        if (line.empty() || line[0] == '#') continue;
+        if (IsKeptLine(line)) {
+            kept += line;
+            kept += "\r\n";
+            continue;
+        }
         uint8_t action;
-        SplitWordLine(line, &word, &action, &other);
+        SplitWordLine(line.substr(0, kLexLineMax), &word, &action, &other);
         TLexEntry e;
         if (!MakeTLexEntry(word.c_str(), action, other.c_str(), &e)) return release(ORTA_ERR_NO_MEMORY);
         read.emplace_back(e, static_cast<uint32_t>(read.size()));
+        TLexEntry &added = read.back().first;
+        if (!KeepLines(&kept, &added.before)) return release(ORTA_ERR_NO_MEMORY);
+        if (LosesBytes(line, word, other, lex->plain != 0)) {
+            std::string asRead = line + "\r\n";
+            if (!KeepLines(&asRead, &added.asRead)) return release(ORTA_ERR_NO_MEMORY);
+        }
     }
     // A file that could not be read to its end is not taken for a shorter one: a change would write
     // the loss back.
@@ -231,6 +298,7 @@ int16_t readLexFile(kernel::ReadFile *file, TLex *lex) {
         lex->language = ORTA_DEFAULT_LANGUAGE;
         lex->plain = 1;
     }
+    if (!KeepLines(&kept, &lex->after)) return release(ORTA_ERR_NO_MEMORY);
     std::sort(read.begin(), read.end(), [](const auto &a, const auto &b) {
         const int c = CompareExact(a.first.word, b.first.word);
         return c != 0 ? c < 0 : a.second > b.second;
@@ -259,11 +327,20 @@ int16_t writeLexFile(TLex *lex) {
     }
     LineWriter out(&temp);
     bool ok = true;
-    if (!lex->plain) ok = out.Line("#LID " + std::to_string(lex->language));
     const TLexEntry *entries = static_cast<const TLexEntry *>(lex->entries.data);
-    for (uint32_t i = 0; ok && i < lex->count; ++i)
-        ok = out.Line(EntryLine(entries[i], lex->plain != 0));
-    ok = ok && out.Flush() && temp.Finish();
+    if (!lex->plain) {
+        ok = out.Line("#LID " + std::to_string(lex->language));
+    } else if (StartsWithCommentMark(lex)) {
+        // A plain list must not begin with "#": it would read back as a sentinel line, and the list
+        // with another language, without that line.
+        ok = out.Line("");
+    }
+    for (uint32_t i = 0; ok && i < lex->count; ++i) {
+        const TLexEntry &e = entries[i];
+        ok = out.Kept(e.before) &&
+             (e.asRead.size ? out.Kept(e.asRead) : out.Line(EntryLine(e, lex->plain != 0)));
+    }
+    ok = ok && out.Kept(lex->after) && out.Flush() && temp.Finish();
     if (!ok) {
         DebugLog("%s: file write err", temp.temp_path().c_str());
         temp.Discard();
@@ -290,6 +367,18 @@ int16_t TLex_CreateFile(TLex *lex) {
             return ORTA_ERR_FILE_EXISTS;
         }
     }
+    // Whatever else is there (a directory, a FIFO, a file we may not read) can't become the dictionary:
+    // refused before a lock is made beside it.
+    if (kernel::IdentifyFile(lex->path).exists) {
+        kernel::SetFileError(kernel::DescribeFileError("cannot create", lex->path, EEXIST));
+        DebugLog("can't create %s", lex->path);
+        return ORTA_ERR_FILE_CREATE;
+    }
+    // Held until the sentinel line is in: another process's change between the two steps would read
+    // the empty file as a plain list, and its word would then be written away.
+    TLexFileLock lock;
+    const int16_t locked = lock.TakeForCreate(lex);
+    if (locked < 0) return locked;
     // Exclusive: a file that appeared meanwhile, or one we may not read, is never truncated.
     if (!kernel::CreateNewFile(lex->path)) {
         DebugLog("can't create %s", lex->path);
@@ -323,6 +412,41 @@ int16_t syncLexFile(TLex *lex) {
     }
     lex->timeStamp = modified;
     PinVersion(lex, OpenForPin(lex->path), read);
+    return 0;
+}
+
+int g_lexLockWaitMs = kernel::kLockWaitMs;
+
+bool TLexFileLock::Take(const TLex *lex) {
+    lock_.emplace(lex->path);
+    return lock_->valid() && lock_->Lock(g_lexLockWaitMs);
+}
+
+int16_t TLexFileLock::TakeForChange(const TLex *lex) {
+    if (!lex->path[0]) return 0;
+    // A dictionary that has gone from outside is not brought back (the write would refuse it too), and
+    // no lock is left where it was.
+    if (!kernel::IdentifyFile(lex->path).exists) {
+        const int reason = errno;  // of the examination that failed
+        kernel::SetFileError(kernel::DescribeFileError("cannot write", lex->path, reason));
+        DebugLog("can't remove %s", lex->path);
+        return ORTA_ERR_FILE_WRITE;
+    }
+    // A lock that can't be made stops the change: the folder is then, but for a lock path taken by
+    // something else, one where the replacement could not be made either, and going on would give up
+    // the one guarantee that no other process's words are written away.
+    if (!Take(lex)) {
+        DebugLog("can't lock %s: %s", lex->path, kernel::LastFileError().c_str());
+        return ORTA_ERR_FILE_WRITE;
+    }
+    return 0;
+}
+
+int16_t TLexFileLock::TakeForCreate(const TLex *lex) {
+    if (!Take(lex)) {
+        DebugLog("can't create %s", lex->path);
+        return ORTA_ERR_FILE_CREATE;
+    }
     return 0;
 }
 

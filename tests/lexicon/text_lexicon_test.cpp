@@ -2,6 +2,7 @@
 // (the bytes written, every form of line read, bad input, re-reading after other writers, and failed
 // writes on real files through the file layer's fault switches).
 
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdint.h>
@@ -16,12 +17,15 @@
 #include <functional>
 #include <ostream>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/orta.h"
 #include "lexicon/text_lexicon.h"
 #include "platform/kernel/file.h"
+#include "platform/kernel/named_mutex.h"
 #include "support/log_file.h"
 #include "support/test_files.h"
 
@@ -551,7 +555,7 @@ TEST_F(LexFiles, CreateWritesTheSentinelLineAlone) {
         Lexicon lex;
         ASSERT_EQ(lex.Create(path.c_str(), c.language), 0);
         EXPECT_EQ(ReadBytes(path), c.bytes);
-        EXPECT_EQ(Names(dir.path()), std::vector<std::string>({"new.tlx"}));
+        EXPECT_EQ(Names(dir.path()), std::vector<std::string>({"new.tlx", "new.tlx.lock"}));
         EXPECT_TRUE(log.Lines().empty());
         EXPECT_EQ(lex->language, c.language);
         EXPECT_EQ(lex->plain, 0);
@@ -610,7 +614,7 @@ TEST_F(LexFiles, CreateWithAFailingStepLeavesNoTemporaryFile) {
         EXPECT_EQ(lex.Create(dir.File("new.tlx").c_str(), kFr), c.result);
         ClearFileFaults();
         for (const std::string &name : Names(dir.path()))
-            EXPECT_EQ(name, "new.tlx") << "left behind";
+            EXPECT_TRUE(name == "new.tlx" || name == "new.tlx.lock") << name << " left behind";
     }
 }
 
@@ -766,7 +770,179 @@ TEST_F(LexFiles, LineFeedAloneEndsALineAndIsWrittenBackAsCrLf) {
     EXPECT_EQ(lex->language, kFr);
     EXPECT_EQ(lex.entries(), std::vector<Entry>({{"teh", 97, "the"}, {"zut", 105, ""}}));
     ASSERT_EQ(orta::TLex_Add(lex.get(), "abc", IgnoreAction, nullptr), 0);
-    EXPECT_EQ(ReadBytes(path_), "#LID 26226\r\nabc\ti\r\nteh\tathe\r\nzut\ti\r\n");
+    EXPECT_EQ(ReadBytes(path_), "#LID 26226\r\nabc\ti\r\nteh\tathe\r\n\r\n# note\r\nzut\ti\r\n");
+}
+
+// ---- Line ends and kept lines ------------------------------------------------------------------------
+
+// A change made in words: "+word" adds it ignored, "+word\tXother" with action X and the other word,
+// "-word" deletes it.
+int16_t Change(TLex *lex, const std::string &op) {
+    const std::string rest = op.substr(1);
+    if (op[0] == '-') return orta::TLex_Delete(lex, rest.c_str());
+    const size_t tab = rest.find('\t');
+    if (tab == std::string::npos) return orta::TLex_Add(lex, rest.c_str(), IgnoreAction, nullptr);
+    const std::string other = rest.substr(tab + 2);
+    return orta::TLex_Add(lex, rest.substr(0, tab).c_str(), static_cast<uint8_t>(rest[tab + 1]),
+                          other.c_str());
+}
+
+// A file of some 2,300 bytes whose lines end in CR alone, as old editors write them: one addition keeps
+// every word, and the file is written back with CR LF.
+TEST_F(LexFiles, LinesEndingInCrAloneKeepEveryWord) {
+    std::string bytes = "#LID 24941\r", written = "#LID 24941\r\n";
+    std::vector<Entry> expected;
+    for (int i = 0; bytes.size() < 2290; ++i) {
+        const std::string word = "word" + std::to_string(1000 + i);
+        bytes += word + "\ti\r";
+        written += word + "\ti\r\n";
+        expected.push_back({word, 105, ""});
+    }
+    Put(bytes);
+    int16_t language = 0;
+    ASSERT_EQ(orta::probeLexFile(path_.c_str(), &language), 0);
+    EXPECT_EQ(language, kAm);
+    Lexicon lex;
+    ASSERT_EQ(lex.Open(path_), 0);
+    EXPECT_EQ(lex->language, kAm);
+    EXPECT_EQ(lex.entries(), expected);
+    ASSERT_EQ(orta::TLex_Add(lex.get(), "zzz", IgnoreAction, nullptr), 0);
+    EXPECT_EQ(ReadBytes(path_), written + "zzz\ti\r\n");
+}
+
+// Every line end a file may have, and the lines that are no entry of their own (comments, empty lines,
+// lines holding a NUL) or whose entry can't hold all of it (long lines, long other words): each case
+// reads the file, makes its changes and must leave exactly the bytes given. Kept lines stay before the
+// entry that followed them (before the next one when that entry goes, at the end when none follows).
+// Reading what was written gives the same entries, and writing that again the same bytes.
+TEST_F(LexFiles, EveryLineEndAndKeptLineSurvivesChanges) {
+    struct Case {
+        const char *name;
+        std::string file;
+        std::vector<Entry> entries;    // as read
+        std::vector<std::string> ops;  // see Change
+        std::string written;           // the file after the changes
+    };
+    const std::string o70(70, 'o'), w300(300, 'w'), k5000 = "#" + std::string(4999, 'k');
+    const std::vector<Case> cases = {
+        {"CR alone, with an empty line",
+         "#LID 26226\rteh\tathe\r\rzut",
+         {{"teh", 97, "the"}, {"zut", 105, ""}},
+         {"+abc"},
+         "#LID 26226\r\nabc\ti\r\nteh\tathe\r\n\r\nzut\ti\r\n"},
+        {"a mix of CR LF, LF, CR, LF CR and CR CR LF",
+         "#LID 26226\nA\r\nB\rC\n\rD\r\r\nE\r\n",
+         {{"A", 105, ""}, {"B", 105, ""}, {"C", 105, ""}, {"D", 105, ""}, {"E", 105, ""}},
+         {"+F"},
+         "#LID 26226\r\nA\ti\r\nB\ti\r\nC\ti\r\n\r\nD\ti\r\n\r\nE\ti\r\nF\ti\r\n"},
+        {"NUL inside a word",
+         "#LID 24941\r\nte\0h\tathe\r\nzut\r\n"s,
+         {{"zut", 105, ""}},
+         {"+abc", "-zut"},
+         "#LID 24941\r\nabc\ti\r\nte\0h\tathe\r\n"s},
+        {"NUL action byte before an other word",
+         "#LID 24941\r\nw\t\0other\r\nx\t\r\n"s,
+         {{"x", 0, ""}},
+         {"+y"},
+         "#LID 24941\r\nw\t\0other\r\nx\t\r\ny\ti\r\n"s},
+        {"comments before, between and after entries",
+         "#LID 24941\r\n# top\r\napple\r\n# about cherry\r\n\r\ncherry\tcCherry\r\n# end\r\n",
+         {{"apple", 105, ""}, {"cherry", 99, "Cherry"}},
+         {"+banana", "+date"},
+         "#LID 24941\r\n# top\r\napple\ti\r\nbanana\ti\r\n# about "
+         "cherry\r\n\r\ncherry\tcCherry\r\ndate\ti\r\n"
+         "# end\r\n"},
+        {"deleting the entry after comments moves them before the next one",
+         "#LID 24941\r\n# top\r\napple\r\n# about cherry\r\ncherry\r\ndate\r\n# end\r\n",
+         {{"apple", 105, ""}, {"cherry", 105, ""}, {"date", 105, ""}},
+         {"-cherry", "-apple"},
+         "#LID 24941\r\n# top\r\n# about cherry\r\ndate\ti\r\n# end\r\n"},
+        {"deleting the last entry moves its comments to the end",
+         "#LID 24941\r\napple\r\n# about cherry\r\ncherry\r\n# end\r\n",
+         {{"apple", 105, ""}, {"cherry", 105, ""}},
+         {"-cherry", "+zed"},
+         "#LID 24941\r\napple\ti\r\nzed\ti\r\n# about cherry\r\n# end\r\n"},
+        {"replacing a word keeps its comments before it, those of every entry of the word",
+         "#LID 24941\r\n# one\r\nteh\tathe\r\n# two\r\nteh\tcten\r\n",
+         {{"teh", 99, "ten"}, {"teh", 97, "the"}},
+         {"+teh\tatee"},
+         "#LID 24941\r\n# two\r\n# one\r\nteh\tatee\r\n"},
+        {"a plain list keeps its comments",
+         "apple\r\n# note\r\nbanana\r\n",
+         {{"apple", 105, ""}, {"banana", 105, ""}},
+         {"+cherry"},
+         "apple\r\n# note\r\nbanana\r\ncherry\r\n"},
+        {"a plain list's entry without a word is written as read",
+         "x\r\n\tabc\r\n",
+         {{"", 97, "bc"}, {"x", 105, ""}},
+         {"+y"},
+         "\tabc\r\nx\r\ny\r\n"},
+        {"a plain list does not begin with a comment",
+         "apple\r\n# note\r\nbanana\r\n",
+         {{"apple", 105, ""}, {"banana", 105, ""}},
+         {"-apple"},
+         "\r\n# note\r\nbanana\r\n"},
+        {"lines whose entry can't hold them are written as read",
+         "#LID 24941\r\nlong\ta" + o70 + "\r\n" + w300 + "\r\n",
+         {{"long", 97, std::string(63, 'o')}, {std::string(128, 'w'), 105, ""}},
+         {"+b"},
+         "#LID 24941\r\nb\ti\r\nlong\ta" + o70 + "\r\n" + w300 + "\r\n"},
+        {"a changed entry from such a line is written from the entry",
+         "#LID 24941\r\nlong\ta" + o70 + "\r\n",
+         {{"long", 97, std::string(63, 'o')}},
+         {"+long\tcshort"},
+         "#LID 24941\r\nlong\tcshort\r\n"},
+        {"kept lines are cut at 4 KiB",
+         "#LID 24941\r\n" + k5000 + "\r\nx\r\n",
+         {{"x", 105, ""}},
+         {"+y"},
+         "#LID 24941\r\n" + k5000.substr(0, 4096) + "\r\nx\ti\r\ny\ti\r\n"},
+        {"clearing removes the kept lines too",
+         "#LID 24941\r\n# note\r\nx\r\n# end\r\n",
+         {{"x", 105, ""}},
+         {},
+         "#LID 24941\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(c.file);
+        Lexicon lex;
+        ASSERT_EQ(lex.Open(path_), 0);
+        EXPECT_EQ(lex.entries(), c.entries);
+        for (const std::string &op : c.ops)
+            ASSERT_EQ(Change(lex.get(), op), 0) << op;
+        if (c.ops.empty()) {
+            ASSERT_EQ(orta::TLex_Clear(lex.get()), 0);
+        }
+        EXPECT_EQ(orta_test::Show(ReadBytes(path_)), orta_test::Show(c.written));
+        Lexicon again;
+        ASSERT_EQ(again.Open(path_), 0);
+        EXPECT_EQ(again.entries(), lex.entries());
+        ASSERT_EQ(orta::writeLexFile(again.get()), 0);
+        EXPECT_EQ(orta_test::Show(ReadBytes(path_)), orta_test::Show(c.written));
+    }
+}
+
+// The probe reads the first line as the reader does, whatever ends it.
+TEST_F(LexFiles, ProbeAndReaderAgreeOnTheSentinelLine) {
+    const std::string cases[] = {
+        "#LID 1036\rword\r",
+        "#LID\r1036\r",
+        "#LID\n1036\n",
+        "#LID\r\n1036\r\n",
+        "#LID " + std::string(130, ' ') + "1036\r\n",
+        "#\0LID 1036\r\n"s,
+        "word\r#LID 1036\r",
+    };
+    for (const std::string &bytes : cases) {
+        SCOPED_TRACE(orta_test::Show(bytes));
+        Put(bytes);
+        int16_t language = 0x1234;
+        ASSERT_EQ(orta::probeLexFile(path_.c_str(), &language), 0);
+        Lexicon lex;
+        ASSERT_EQ(lex.Open(path_), 0);
+        EXPECT_EQ(language, lex->language);
+    }
 }
 
 TEST_F(LexFiles, LongLinesKeepTheirFirst128Characters) {
@@ -929,7 +1105,7 @@ TEST_F(LexFiles, CreateAddDeleteClearWriteTheWholeFile) {
     ASSERT_EQ(orta::TLex_Add(lex.get(), "teh", ConditionalChange, "ten"), 0);
     ASSERT_EQ(orta::TLex_Delete(lex.get(), "nix"), 0);
     EXPECT_EQ(ReadBytes(path_), "#LID 26226\r\nApple\tCPomme\r\nteh\tcten\r\nzut\ti\r\n");
-    EXPECT_EQ(Names(dir_.path()), std::vector<std::string>({"user.tlx"}));
+    EXPECT_EQ(Names(dir_.path()), std::vector<std::string>({"user.tlx", "user.tlx.lock"}));
     LogFile log;
     EXPECT_EQ(orta::TLex_Delete(lex.get(), "nix"), ORTA_ERR_NOT_FOUND);
     EXPECT_EQ(log.Lines(), std::vector<std::string>({"nix not found"}));
@@ -1213,8 +1389,243 @@ TEST_F(LexFiles, ReReadThatCannotOpenTheFileStopsTheChange) {
         EXPECT_EQ(rc, ORTA_ERR_FILE_OPEN);
         EXPECT_EQ(log.Lines(), std::vector<std::string>({"syncLexFile: file open error; file=" + path_}));
         EXPECT_EQ(lex.entries(), before);
-        EXPECT_EQ(Names(dir_.path()), std::vector<std::string>({"user.tlx"}));
+        EXPECT_EQ(Names(dir_.path()), std::vector<std::string>({"user.tlx", "user.tlx.lock"}));
         EXPECT_TRUE(Names(path_).empty());
+    }
+}
+
+// ---- Processes at once -------------------------------------------------------------------------------
+
+// Starts a child that holds the dictionary's lock until Release (or until it is killed), so that the
+// lock's holder is another process, as it is for real.
+class LockHolder {
+  public:
+    explicit LockHolder(const std::string &path) {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(release_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(release_[1]);
+            orta::kernel::FileLock lock(path);
+            const char ok = lock.Lock(5000) ? 'y' : 'n';
+            if (write(ready[1], &ok, 1) != 1) _exit(1);
+            char c;
+            while (read(release_[0], &c, 1) < 0 && errno == EINTR) {
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release_[0]);
+        char ok = 0;
+        if (read(ready[0], &ok, 1) == 1) held_ = ok == 'y';
+        close(ready[0]);
+    }
+    ~LockHolder() { Release(); }
+    bool held() const { return held_; }
+    pid_t pid() const { return pid_; }
+    void Release() {
+        if (pid_ <= 0) return;
+        close(release_[1]);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    int release_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool held_ = false;
+};
+
+// The time a change waits for the lock, shortened for a test and put back after it.
+class ShortLockWait {
+  public:
+    explicit ShortLockWait(int ms) : saved_(orta::g_lexLockWaitMs) { orta::g_lexLockWaitMs = ms; }
+    ~ShortLockWait() { orta::g_lexLockWaitMs = saved_; }
+
+  private:
+    int saved_;
+};
+
+// Four processes add their own words to one dictionary at the same moment, each through its own
+// lexicon, and delete some of them again: no process may write another's words away. Each change holds
+// the dictionary's lock from its re-read to its replacement; without it, most words were lost. Every
+// word a process was told it added (and did not delete) must be in the file at the end, and every word
+// it was told it deleted must not; the comment of the file stays too.
+TEST(ProcessesAtOnce, EveryAcknowledgedWordIsInTheFile) {
+    constexpr int kProcesses = 4, kWords = 300, kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TempDir dir;
+        const std::string path = dir.File("user.dic");
+        WriteBytes(path, "#LID 24941\r\n# shared by four\r\nbase\r\n");
+        int ready[2], go[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int p = 0; p < kProcesses; ++p) {
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid != 0) {
+                children.push_back(pid);
+                continue;
+            }
+            close(ready[0]);
+            close(go[1]);
+            // Words of this process only, in an order of this round's seed.
+            std::mt19937 random(static_cast<unsigned>(7919 * round + p));
+            std::vector<std::string> words;
+            for (int i = 0; i < kWords; ++i)
+                words.push_back(std::string(1, static_cast<char>('a' + p)) + "w" + std::to_string(i));
+            std::shuffle(words.begin(), words.end(), random);
+            FILE *report = fopen(dir.File("report" + std::to_string(p)).c_str(), "w");
+            TLex lex;
+            if (!report || orta::TLex_Open(&lex, path.c_str()) != 0) _exit(2);
+            char c;
+            if (write(ready[1], "r", 1) != 1 || read(go[0], &c, 1) != 0) _exit(3);  // all start at once
+            for (size_t i = 0; i < words.size(); ++i) {
+                const int16_t added = orta::TLex_Add(&lex, words[i].c_str(), IgnoreAction, nullptr);
+                fprintf(report, added == 0 ? "+%s\n" : "!%s %d\n", words[i].c_str(), added);
+                if (added == 0 && random() % 5 == 0) {
+                    const int16_t deleted = orta::TLex_Delete(&lex, words[i].c_str());
+                    fprintf(report, deleted == 0 ? "-%s\n" : "!%s %d\n", words[i].c_str(), deleted);
+                }
+            }
+            orta::TLex_Close(&lex);
+            fclose(report);
+            _exit(0);
+        }
+        close(ready[1]);
+        close(go[0]);
+        for (int p = 0; p < kProcesses; ++p) {
+            char c;
+            ASSERT_EQ(read(ready[0], &c, 1), 1) << "a process could not open the dictionary";
+        }
+        close(ready[0]);
+        close(go[1]);
+        for (const pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        Lexicon lex;
+        ASSERT_EQ(lex.Open(path), 0);
+        std::set<std::string> inFile;
+        for (const Entry &e : lex.entries())
+            inFile.insert(e.word);
+        EXPECT_TRUE(inFile.count("base"));
+        std::set<std::string> added, deleted;  // by the last answer for each word
+        for (int p = 0; p < kProcesses; ++p) {
+            std::istringstream report(ReadBytes(dir.File("report" + std::to_string(p))));
+            for (std::string line; std::getline(report, line);) {
+                EXPECT_NE(line[0], '!') << "a change failed: " << line;
+                const std::string word = line.substr(1);
+                if (line[0] == '+') {
+                    added.insert(word);
+                    deleted.erase(word);
+                } else if (line[0] == '-') {
+                    deleted.insert(word);
+                    added.erase(word);
+                }
+            }
+        }
+        EXPECT_GT(deleted.size(), 0u);
+        for (const std::string &word : added)
+            EXPECT_TRUE(inFile.count(word)) << word << " was added but is not in the file";
+        for (const std::string &word : deleted)
+            EXPECT_FALSE(inFile.count(word)) << word << " was deleted but is in the file";
+        EXPECT_EQ(inFile.size(), added.size() + 1);
+        EXPECT_NE(ReadBytes(path).find("\r\n# shared by four\r\nbase\ti\r\n"), std::string::npos);
+    }
+}
+
+// A change that can't have the lock within its wait fails without touching the file, and says which
+// lock and which process holds it; once the lock is free, the same change goes through.
+TEST(ProcessesAtOnce, AChangeThatCannotHaveTheLockIsRefused) {
+    const std::string file = "#LID 24941\r\napple\r\nbanana\r\n";
+    struct Case {
+        const char *name;
+        std::function<int16_t(TLex *)> run;
+        std::vector<Entry> after;  // memory after the failure
+        std::string written;       // the file once the lock is free
+    };
+    const Case cases[] = {
+        {"add",
+         [](TLex *l) { return orta::TLex_Add(l, "cherry", IgnoreAction, nullptr); },
+         {{"apple", 105, ""}, {"banana", 105, ""}},
+         "#LID 24941\r\napple\ti\r\nbanana\ti\r\ncherry\ti\r\n"},
+        {"delete",
+         [](TLex *l) { return orta::TLex_Delete(l, "apple"); },
+         {{"apple", 105, ""}, {"banana", 105, ""}},
+         "#LID 24941\r\nbanana\ti\r\n"},
+        // Memory is empty after a failed clear, as after any failed clear; the next change reads the file.
+        {"clear", [](TLex *l) { return orta::TLex_Clear(l); }, {}, "#LID 24941\r\n"},
+    };
+    ShortLockWait wait(50);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("user.dic");
+        WriteBytes(path, file);
+        Lexicon lex;
+        ASSERT_EQ(lex.Open(path), 0);
+        LockHolder holder(path);
+        ASSERT_TRUE(holder.held());
+        LogFile log;
+        orta::kernel::ClearFileError();
+        EXPECT_EQ(c.run(lex.get()), ORTA_ERR_FILE_WRITE);
+        const std::string reason =
+            "gave up waiting for the lock " + path + ".lock, held by process " + std::to_string(holder.pid());
+        EXPECT_EQ(log.Lines(), std::vector<std::string>({"can't lock " + path + ": " + reason}));
+        EXPECT_EQ(orta::kernel::LastFileError(), reason);
+        EXPECT_EQ(ReadBytes(path), file);
+        EXPECT_EQ(lex.entries(), c.after);
+        holder.Release();
+        ASSERT_EQ(c.run(lex.get()), 0);
+        EXPECT_EQ(ReadBytes(path), c.written);
+    }
+}
+
+// A lock file that can't be made or used stops every change, and the creation of a dictionary, before
+// anything is written: without it the change could write another process's words away.
+TEST(ProcessesAtOnce, ALockThatCannotBeMadeStopsTheChange) {
+    struct Case {
+        const char *name;
+        std::function<void(const std::string &lockPath)> plant;
+        std::string reason;  // after the lock's path
+    };
+    const Case cases[] = {
+        {"a directory", [](const std::string &p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }, "Is a directory"},
+        {"a link", [](const std::string &p) { ASSERT_EQ(symlink("elsewhere", p.c_str()), 0); },
+         "Too many levels of symbolic links"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("user.dic"), lockPath = path + ".lock";
+        const std::string file = "#LID 24941\r\napple\r\n";
+        WriteBytes(path, file);
+        Lexicon lex;
+        ASSERT_EQ(lex.Open(path), 0);
+        c.plant(lockPath);
+        const std::string reason = "cannot open the lock '" + lockPath + "': " + c.reason;
+        for (int op = 0; op < 3; ++op) {
+            SCOPED_TRACE(op);
+            LogFile log;
+            const int16_t rc = op == 0   ? orta::TLex_Add(lex.get(), "pear", IgnoreAction, nullptr)
+                               : op == 1 ? orta::TLex_Delete(lex.get(), "apple")
+                                         : orta::TLex_Clear(lex.get());
+            EXPECT_EQ(rc, ORTA_ERR_FILE_WRITE);
+            EXPECT_EQ(log.Lines(), std::vector<std::string>({"can't lock " + path + ": " + reason}));
+            EXPECT_EQ(ReadBytes(path), file);
+        }
+        const std::string fresh = dir.File("new.dic");
+        c.plant(fresh + ".lock");
+        LogFile log;
+        Lexicon created;
+        EXPECT_EQ(created.Create(fresh.c_str(), kAm), ORTA_ERR_FILE_CREATE);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>({"can't create " + fresh}));
+        EXPECT_FALSE(Exists(fresh));
     }
 }
 
@@ -1311,7 +1722,7 @@ TEST_F(LexFiles, EveryFailingWriteStepLeavesFileAndMemoryAsTheyWere) {
                 EXPECT_EQ(rc, s.result);
                 EXPECT_EQ(ReadBytes(path), op.file);
                 EXPECT_EQ(lex.entries(), op.empties ? std::vector<Entry>{} : before);
-                EXPECT_EQ(Names(dir.path()), std::vector<std::string>({"user.tlx"}));
+                EXPECT_EQ(Names(dir.path()), std::vector<std::string>({"user.tlx", "user.tlx.lock"}));
                 const std::vector<std::string> lines = log.Lines();
                 ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
                 const std::string &line = lines[0];
@@ -1339,7 +1750,7 @@ TEST_F(LexFiles, EveryFailingWriteStepLeavesFileAndMemoryAsTheyWere) {
                 // Memory and file agree again: the same change now succeeds and writes what it should.
                 ASSERT_EQ(op.run(lex.get()), 0);
                 EXPECT_EQ(ReadBytes(path), op.written);
-                EXPECT_EQ(Names(dir.path()), std::vector<std::string>({"user.tlx"}));
+                EXPECT_EQ(Names(dir.path()), std::vector<std::string>({"user.tlx", "user.tlx.lock"}));
             }
             EXPECT_TRUE(succeeded) << op.name << ", " << s.name << ": the change never got through";
         }
@@ -1446,6 +1857,8 @@ TEST(UserWordsAreNeverLost, AReadErrorIsNotTakenForTheEndOfTheFile) {
     EXPECT_EQ(log.Lines(), std::vector<std::string>({"/proc/self/mem: read error"}));
 }
 
+// No dictionary is left behind; its lock stays, as every dictionary's lock does (removed, another process
+// waiting on it could take it while a third made a new one).
 TEST(UserWordsAreNeverLost, AFailedCreateLeavesNoFileBehind) {
     for (FileStep step : {FileStep::kWrite, FileStep::kFlush, FileStep::kRename}) {
         TempDir dir;
@@ -1454,7 +1867,7 @@ TEST(UserWordsAreNeverLost, AFailedCreateLeavesNoFileBehind) {
         FailFileStep(step);
         EXPECT_LT(lex.Create(path.c_str(), 0x7878), 0);
         ClearFileFaults();
-        EXPECT_EQ(Names(dir.path()), std::vector<std::string>()) << static_cast<int>(step);
+        EXPECT_EQ(Names(dir.path()), std::vector<std::string>({"new.dic.lock"})) << static_cast<int>(step);
     }
 }
 
@@ -1492,7 +1905,7 @@ TEST(UserWordsAreNeverLost, ADictionaryReachedThroughALinkIsWrittenWhereItPoints
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(ReadBytes(real), "#LID 24941\r\napple\ti\r\npear\ti\r\n");
-    EXPECT_EQ(Names(dir.File("real")), std::vector<std::string>({"user.dic"}));
+    EXPECT_EQ(Names(dir.File("real")), std::vector<std::string>({"user.dic", "user.dic.lock"}));
 }
 
 TEST(UserWordsAreNeverLost, AReadOnlyDictionaryIsNotReplaced) {

@@ -117,10 +117,12 @@ TEST_F(AllocationFailures, SuggestWithoutACandidateListGivesAnEmptyList) {
 
 // Every allocation of opening a user dictionary, and of a change that first reads back what another
 // writer put in the file, fails in turn. A failed open takes no slot; a failed change writes nothing,
-// and the same change afterwards keeps the other writer's words as well as its own.
+// and the same change afterwards keeps the other writer's words as well as its own, and the comment
+// line, which stays before its word or, when that word goes, before the next one.
 TEST_F(AllocationFailures, EachAllocationOfAUserDictionaryFailsInTurn) {
-    const std::string original = "#LID 24941\r\napple\r\nbanana\tcBanane\r\ncherry\r\n";
-    const std::string outside = "#LID 24941\r\napple\r\nbanana\tcBanane\r\ncherry\r\ndamson\r\nelder\r\n";
+    const std::string original = "#LID 24941\r\napple\r\n# fruit\r\nbanana\tcBanane\r\ncherry\r\n";
+    const std::string outside =
+        "#LID 24941\r\napple\r\n# fruit\r\nbanana\tcBanane\r\ncherry\r\ndamson\r\nelder\r\n";
     struct Change {
         const char *name;
         int16_t (*run)(int16_t sid, int16_t lex);
@@ -131,9 +133,10 @@ TEST_F(AllocationFailures, EachAllocationOfAUserDictionaryFailsInTurn) {
     Change changes[] = {
         {"add",
          [](int16_t sid, int16_t lex) { return ORTA_AddToLex(sid, lex, "fig", IgnoreAction, nullptr); },
-         "#LID 24941\r\napple\ti\r\nbanana\tcBanane\r\ncherry\ti\r\ndamson\ti\r\nelder\ti\r\nfig\ti\r\n"},
+         "#LID 24941\r\napple\ti\r\n# "
+         "fruit\r\nbanana\tcBanane\r\ncherry\ti\r\ndamson\ti\r\nelder\ti\r\nfig\ti\r\n"},
         {"delete", [](int16_t sid, int16_t lex) { return ORTA_DelFromLex(sid, lex, "banana"); },
-         "#LID 24941\r\napple\ti\r\ncherry\ti\r\ndamson\ti\r\nelder\ti\r\n"},
+         "#LID 24941\r\napple\ti\r\n# fruit\r\ncherry\ti\r\ndamson\ti\r\nelder\ti\r\n"},
     };
     bool opened = false;
     int openFailed = 0;

@@ -127,7 +127,9 @@ TEST(NoSpace, EveryCutOfTheNewFileLeavesTheOldOneWhole) {
             } else {
                 EXPECT_EQ(now, w.before);
             }
-            EXPECT_EQ(Names(dir.path()), std::vector<std::string>({w.file}));
+            // Nothing is left beside the file but the lock a user dictionary keeps.
+            for (const std::string &name : Names(dir.path()))
+                EXPECT_TRUE(name == w.file || name == std::string(w.file) + ".lock") << name;
         }
         EXPECT_TRUE(succeeded);
     }

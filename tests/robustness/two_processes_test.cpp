@@ -234,7 +234,8 @@ TEST_P(TwoProcesses, TurnsWithinTheSameSecondLoseNoWord) {
         for (const std::string &w : r.deleted)
             EXPECT_FALSE(words.count(w)) << w << " was deleted but is back in the file";
     }
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>({"a.report", "b.report", "user.dic"}));
+    EXPECT_EQ(Names(dir.path()),
+              std::vector<std::string>({"a.report", "b.report", "user.dic", "user.dic.lock"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(SessionLock, TwoProcesses,
