@@ -5,6 +5,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
@@ -51,10 +52,12 @@ std::string PrivateFolder(const std::string &path) {
     return IsPrivateFolder(path) ? path : std::string();
 }
 
-// Puts this process's id into a lock file it holds.
+// Puts this process's id into a lock file it holds. Always the same width, so that it overwrites the
+// last holder's without truncating the file first (a truncation costs as much as the whole lock).
 bool WriteHolder(int fd) {
-    const std::string pid = std::to_string(getpid()) + "\n";
-    return ftruncate(fd, 0) == 0 && pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+    char text[16];
+    const int n = snprintf(text, sizeof text, "%10ld\n", static_cast<long>(getpid()));
+    return n > 0 && pwrite(fd, text, static_cast<size_t>(n), 0) == n;
 }
 
 }  // namespace

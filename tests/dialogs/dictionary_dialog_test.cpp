@@ -630,7 +630,9 @@ TEST_F(DictionaryDialogTest, FailedWritesOfTheDictionaryShowTheReason) {
         EXPECT_TRUE(OneFailureShown(c.first, c.reasonEnd, c.caption));
         EXPECT_EQ(OnDisk(), (Entries{"teh\tathe", "zut\ti"}));
         EXPECT_EQ(shown, (Entries{"teh", "zut"}));
-        EXPECT_EQ(Names(dir_.path()), (std::vector<std::string>{"ORTA.INI", "user.tlx", "words.txt"}));
+        // Nothing beside the dictionary but the lock every writer of it shares.
+        EXPECT_EQ(Names(dir_.path()),
+                  (std::vector<std::string>{"ORTA.INI", "user.tlx", "user.tlx.lock", "words.txt"}));
         ASSERT_EQ(chmod(user_.c_str(), 0644), 0);
         state_.ResetSpellState();
         orta::ui::Headless().Clear();
