@@ -83,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const CookbookResult result = book.Parse(input);
     if (result != CookbookResult::kOk) {
         Require(static_cast<int>(result) < 0 && !book.error().empty() && !book.is_open());
+        // Where the parser took the text, the scanner that finds the bytes of its strings must too.
+        Require(book.error().find("not found in the file's bytes") == std::string::npos);
         return 0;
     }
     const auto texts = book.Texts();

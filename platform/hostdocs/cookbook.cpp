@@ -4,6 +4,8 @@
 // remembers the bytes of its string, so that a store changes nothing but the strings that changed.
 #include "platform/hostdocs/cookbook.h"
 
+#include <string.h>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -163,19 +165,81 @@ class JsonSpans {
 
     bool IsString(Span s) const { return s.end >= s.begin + 2 && At(s.begin) == '"' && At(s.end - 1) == '"'; }
 
-    // Whether the string at s reads as text (its escapes decoded).
+    // Whether the string at s reads as text, its escapes decoded as the parser decodes them. Compared
+    // in place, without a copy: keys are compared many times over, and a file may hold millions.
     bool StringIs(Span s, std::string_view text) const {
         if (!IsString(s)) return false;
-        const std::string_view raw = bytes_.substr(s.begin + 1, s.end - s.begin - 2);
-        if (raw.find('\\') == std::string_view::npos) return raw == text;
-        try {
-            return Json::parse(Bytes(s)).get_ref<const std::string &>() == text;
-        } catch (const Json::exception &) {
-            return false;
+        size_t t = 0;
+        auto take = [&](std::string_view part) {
+            if (text.substr(t, part.size()) != part) return false;
+            t += part.size();
+            return true;
+        };
+        for (size_t i = s.begin + 1; i + 1 < s.end;) {
+            if (bytes_[i] != '\\') {
+                if (!take(bytes_.substr(i, 1))) return false;
+                ++i;
+                continue;
+            }
+            const char escaped = At(i + 1);
+            const char *simple = strchr(kSimpleEscapes, escaped);
+            if (escaped != '\0' && simple) {
+                if (!take(std::string_view(&kSimpleValues[simple - kSimpleEscapes], 1))) return false;
+                i += 2;
+                continue;
+            }
+            uint32_t code = 0, low = 0;
+            if (escaped != 'u' || !Hex4(i + 2, &code)) return false;
+            i += 6;
+            if (code >= 0xD800 && code < 0xDC00) {
+                if (At(i) != '\\' || At(i + 1) != 'u' || !Hex4(i + 2, &low) || low < 0xDC00 || low >= 0xE000)
+                    return false;
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                i += 6;
+            }
+            char utf8[4];
+            size_t n = 0;
+            if (code < 0x80) {
+                utf8[n++] = static_cast<char>(code);
+            } else if (code < 0x800) {
+                utf8[n++] = static_cast<char>(0xC0 | code >> 6);
+                utf8[n++] = static_cast<char>(0x80 | (code & 0x3F));
+            } else if (code < 0x10000) {
+                utf8[n++] = static_cast<char>(0xE0 | code >> 12);
+                utf8[n++] = static_cast<char>(0x80 | (code >> 6 & 0x3F));
+                utf8[n++] = static_cast<char>(0x80 | (code & 0x3F));
+            } else {
+                utf8[n++] = static_cast<char>(0xF0 | code >> 18);
+                utf8[n++] = static_cast<char>(0x80 | (code >> 12 & 0x3F));
+                utf8[n++] = static_cast<char>(0x80 | (code >> 6 & 0x3F));
+                utf8[n++] = static_cast<char>(0x80 | (code & 0x3F));
+            }
+            if (!take(std::string_view(utf8, n))) return false;
         }
+        return t == text.size();
     }
 
   private:
+    // The escapes of one character and the characters they stand for.
+    static constexpr char kSimpleEscapes[] = "\"\\/bfnrt";
+    static constexpr char kSimpleValues[] = "\"\\/\b\f\n\r\t";
+
+    // Four hexadecimal digits at `at`.
+    bool Hex4(size_t at, uint32_t *out) const {
+        uint32_t value = 0;
+        for (size_t i = at; i < at + 4; ++i) {
+            const char c = At(i);
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0) return false;
+            value = value << 4 | static_cast<uint32_t>(digit);
+        }
+        *out = value;
+        return true;
+    }
+
     // The byte at i; NUL past the end, which well-formed JSON never holds outside a string.
     char At(size_t i) const { return i < bytes_.size() ? bytes_[i] : '\0'; }
 

@@ -187,7 +187,7 @@ const char kCompactCookbook[] =
     R"("esc":"caf\u00e9 \/ \"q\"","sections":[{"name":"Entr\u00e9es","meta":{"a":{"b":[{"c":null}]},)"
     R"("n":18446744073709551616},"recipes":[{"title":"Soupe","servings":4,"description":"Une soupe)"
     R"( gratin\u00e9e.","ingredients":[{"quantity":1.50,"unit":"kg","name":"oignons","preparation":)"
-    R"("\u00e9minc\u00e9s","id":-123456789012345678901234567890}],"directions":["Faire revenir.",null,)"
+    R"("\u00e9minc\u00e9s","id":-123456789012345678901234567890}],"directions":["Faire revenir \ud83c\udf72 \u20AC\t\"vite\".",null,)"
     R"("Gratiner \/ servir."],"notes":"Ancienne note.","n\u006ftes":"Bien chaude."}]}]})";
 
 const char kIndentedCookbook[] = R"({
@@ -213,7 +213,7 @@ const char kIndentedCookbook[] = R"({
             }
           ],
           "directions": [
-            "Faire revenir.",
+            "Faire revenir \uD83C\uDF72.",
             null,
             "Gratiner \/ servir."
           ],
