@@ -122,7 +122,7 @@ class JsonSpans {
     // The members of an object, in their order.
     bool Members(Span object, std::vector<Member> *out) const {
         out->clear();
-        if (At(object.begin) != '{') return false;
+        if (object.end <= object.begin || At(object.begin) != '{') return false;
         size_t at = SkipSpace(object.begin + 1);
         if (At(at) == '}') return at + 1 == object.end;
         for (;;) {
@@ -141,7 +141,7 @@ class JsonSpans {
     // The elements of an array, in their order.
     bool Elements(Span array, std::vector<Span> *out) const {
         out->clear();
-        if (At(array.begin) != '[') return false;
+        if (array.end <= array.begin || At(array.begin) != '[') return false;
         size_t at = SkipSpace(array.begin + 1);
         if (At(at) == ']') return at + 1 == array.end;
         for (;;) {
