@@ -15,6 +15,7 @@
 
 using namespace orta::host;
 using orta_fuzz::Require;
+using Json = nlohmann::ordered_json;
 
 namespace {
 
@@ -83,8 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const CookbookResult result = book.Parse(input);
     if (result != CookbookResult::kOk) {
         Require(static_cast<int>(result) < 0 && !book.error().empty() && !book.is_open());
-        // Where the parser took the text, the scanner that finds the bytes of its strings must too.
-        Require(book.error().find("not found in the file's bytes") == std::string::npos);
+        // Text the parser takes is refused as JSON for its depth only: the scanner that finds the
+        // bytes of its strings never loses one.
+        if (result == CookbookResult::kNotJson && Json::accept(input))
+            Require(book.error().rfind("nested deeper than ", 0) == 0);
         return 0;
     }
     const auto texts = book.Texts();
@@ -114,7 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     RequireStored(back, other.Texts(), texts);
     SetTexts(back, handed, "", false);
     Require(back.CommitChanges(false) == 1);
-    using Json = nlohmann::ordered_json;
     Require(Json::parse(back.Serialize()) == Json::parse(input));
     // And set back where they were changed, not a byte differs.
     SetTexts(other, handed, "", false);
