@@ -284,7 +284,8 @@ class JsonSpans {
             ++i;
         } else {
             // A number, true, false or null: up to the next separator.
-            while (i < bytes_.size() && std::string_view(" \t\n\r,:]}[{\"").find(bytes_[i]) == std::string_view::npos)
+            while (i < bytes_.size() &&
+                   std::string_view(" \t\n\r,:]}[{\"").find(bytes_[i]) == std::string_view::npos)
                 ++i;
             if (i == at) return false;
         }
@@ -420,8 +421,8 @@ CookbookResult Cookbook::ParseBytes(std::string bytes) {
     };
     // The parser and the scanner saw different things: the bytes cannot be trusted to be rewritten.
     auto lost = [this](const std::string &where) {
-        return Fail(CookbookResult::kNotJson,
-                    (where.empty() ? std::string("the document") : where) + ": not found in the file's bytes");
+        return Fail(CookbookResult::kNotJson, (where.empty() ? std::string("the document") : where) +
+                                                  ": not found in the file's bytes");
     };
     if (!doc.is_object()) return shape("", "not an object");
     auto sectionsIt = doc.find("sections");
@@ -430,7 +431,8 @@ CookbookResult Cookbook::ParseBytes(std::string bytes) {
     std::vector<Member> top;
     std::vector<Span> sectionSpans;
     if (!spans.Root(&root) || !spans.Members(root, &top) || top.empty() ||
-        !spans.Elements(spans.Find(top, "sections"), &sectionSpans) || sectionSpans.size() != sectionsIt->size())
+        !spans.Elements(spans.Find(top, "sections"), &sectionSpans) ||
+        sectionSpans.size() != sectionsIt->size())
         return lost("/sections");
     // How this document writes a member, for a title added to an empty recipe.
     const std::string_view documentColon = spans.Bytes({top[0].key.end, top[0].value.begin});
@@ -530,8 +532,8 @@ CookbookResult Cookbook::ParseBytes(std::string bytes) {
                     if (!ingredient.is_object()) return shape(ingredientAt, "not an object");
                     if (!spans.Members(elements[i], &ingredientMembers)) return lost(ingredientAt);
                     for (const FieldKey &f : kIngredientFields)
-                        if (Field got = text(ingredient, ingredientMembers, f.key,
-                                             {f.tag, static_cast<uint32_t>(i)});
+                        if (Field got =
+                                text(ingredient, ingredientMembers, f.key, {f.tag, static_cast<uint32_t>(i)});
                             got != Field::kTaken)
                             return refused(got, ingredientAt + "/" + f.key);
                 }
@@ -553,7 +555,8 @@ CookbookResult Cookbook::ParseBytes(std::string bytes) {
                         if (!step.is_string()) return shape(stepAt, "not a string");
                         if (!spans.IsString(elements[i])) return lost(stepAt);
                         item->GetPropertyList()->properties().push_back(
-                            {{kRecipeDirectionText, static_cast<uint32_t>(i)}, ToCp1252(step.get<std::string>())});
+                            {{kRecipeDirectionText, static_cast<uint32_t>(i)},
+                             ToCp1252(step.get<std::string>())});
                         place.texts.push_back({elements[i], std::nullopt});
                     }
                 } else {
@@ -623,8 +626,8 @@ void Cookbook::FoldRecipe(size_t s, size_t r) {
     };
     std::string title = ToUtf8(recipe->title());
     // A recipe without a title (absent or null) gets one only when it has a non-empty one now.
-    const bool sameTitle = place.titleIs == Impl::TitleIs::kString ? spans.StringIs(place.title.span, title)
-                                                                   : title.empty();
+    const bool sameTitle =
+        place.titleIs == Impl::TitleIs::kString ? spans.StringIs(place.title.span, title) : title.empty();
     fold(place.title, std::move(title), sameTitle);
     const auto &properties = recipe->GetPropertyList()->properties();
     for (size_t i = 0; i < properties.size() && i < place.texts.size(); ++i) {
@@ -671,7 +674,8 @@ std::string Cookbook::Serialize() {
         return std::string();
     }
     // Properties come in a check's order, not the file's: put the edits in the file's order.
-    std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.span.begin < b.span.begin; });
+    std::sort(edits.begin(), edits.end(),
+              [](const Edit &a, const Edit &b) { return a.span.begin < b.span.begin; });
     const std::string &bytes = impl_->bytes;
     std::string out;
     out.reserve(bytes.size());

@@ -264,7 +264,7 @@ std::string Replaced(const std::string &original, const std::string &was, const 
 TEST_F(CookbookFileTest, ACorrectionChangesTheFileOnlyInsideItsString) {
     struct Correction {
         RTCPropertyID id;
-        const char *was;  // the string as every fixture writes it
+        const char *was;   // the string as every fixture writes it
         std::string text;  // code page 1252
         const char *now;   // as it is written
         const char *utf8;  // as it reads back
@@ -272,11 +272,23 @@ TEST_F(CookbookFileTest, ACorrectionChangesTheFileOnlyInsideItsString) {
     const Correction corrections[] = {
         {{kRecipeTitle, 0}, R"("Soupe")", "Soupe \xE0 l'oignon", R"("Soupe à l'oignon")", "Soupe à l'oignon"},
         // A corrected string is written as this code writes strings, its old escapes gone.
-        {{kRecipeDescription, 0}, R"("Une soupe gratin\u00e9e.")", "Une soupe gratin\xE9" "e et dor\xE9" "e.",
-         R"("Une soupe gratinée et dorée.")", "Une soupe gratinée et dorée."},
-        {{kRecipeIngrPrep, 0}, R"("\u00e9minc\u00e9s")", "\xE9minc\xE9s fin", R"("émincés fin")", "émincés fin"},
-        {{kRecipeDirectionText, 2}, R"("Gratiner \/ servir.")", "Gratiner / servir chaud.",
-         R"("Gratiner / servir chaud.")", "Gratiner / servir chaud."},
+        {{kRecipeDescription, 0},
+         R"("Une soupe gratin\u00e9e.")",
+         "Une soupe gratin\xE9"
+         "e et dor\xE9"
+         "e.",
+         R"("Une soupe gratinée et dorée.")",
+         "Une soupe gratinée et dorée."},
+        {{kRecipeIngrPrep, 0},
+         R"("\u00e9minc\u00e9s")",
+         "\xE9minc\xE9s fin",
+         R"("émincés fin")",
+         "émincés fin"},
+        {{kRecipeDirectionText, 2},
+         R"("Gratiner \/ servir.")",
+         "Gratiner / servir chaud.",
+         R"("Gratiner / servir chaud.")",
+         "Gratiner / servir chaud."},
         {{kRecipeNotes, 0}, R"("Bien chaude.")", "Bien chaude !", R"("Bien chaude !")", "Bien chaude !"},
     };
     for (const char *fixture : {kCompactCookbook, kIndentedCookbook, kTabbedCookbook}) {
@@ -329,8 +341,8 @@ TEST_F(CookbookFileTest, ARecipeWithoutATitleGetsOneInItsOwnStyle) {
     const TitleCase cases[] = {
         {"compact", R"({"sections":[{"recipes":[{"servings":4,"notes":"Four"}]}]})", "Gratin", nullptr,
          R"({"sections":[{"recipes":[{"title":"Gratin","servings":4,"notes":"Four"}]}]})"},
-        {"on one line", R"({"sections": [{"recipes": [{"servings": 4, "notes": "Four"}]}]})", "Gratin", nullptr,
-         R"({"sections": [{"recipes": [{"title": "Gratin", "servings": 4, "notes": "Four"}]}]})"},
+        {"on one line", R"({"sections": [{"recipes": [{"servings": 4, "notes": "Four"}]}]})", "Gratin",
+         nullptr, R"({"sections": [{"recipes": [{"title": "Gratin", "servings": 4, "notes": "Four"}]}]})"},
         {"indented",
          "{\n  \"sections\": [\n    {\n      \"recipes\": [\n        {\n          \"servings\": 4,\n"
          "          \"notes\": \"Four\"\n        }\n      ]\n    }\n  ]\n}\n",
@@ -357,7 +369,8 @@ TEST_F(CookbookFileTest, ARecipeWithoutATitleGetsOneInItsOwnStyle) {
         {"absent, nothing set", R"({"sections": [{"recipes": [{"notes": "Four"}]}]})", "", "Four chaud",
          R"({"sections": [{"recipes": [{"notes": "Four chaud"}]}]})"},
         {"the second recipe", R"({"sections": [{"recipes": [{"title": "Tarte"}, {"notes": "Four"}]}]})",
-         "Gratin", nullptr, R"({"sections": [{"recipes": [{"title": "Tarte"}, {"title": "Gratin", "notes": "Four"}]}]})"},
+         "Gratin", nullptr,
+         R"({"sections": [{"recipes": [{"title": "Tarte"}, {"title": "Gratin", "notes": "Four"}]}]})"},
     };
     for (const TitleCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -377,7 +390,8 @@ TEST_F(CookbookFileTest, ARecipeWithoutATitleGetsOneInItsOwnStyle) {
 
 TEST_F(CookbookFileTest, CorrectionsNeedingEscapesReadBackExactly) {
     // The emoji is handed out as a placeholder and comes back from where the recipe keeps it.
-    const std::string original = R"({"sections": [{"recipes": [{"title": "Crème", "description": "🍲 soupe"}]}]})";
+    const std::string original =
+        R"({"sections": [{"recipes": [{"title": "Crème", "description": "🍲 soupe"}]}]})";
     const char p = static_cast<char>(orta::text::kPlaceholder);
     struct EscapeCase {
         std::string text;  // code page 1252
@@ -387,7 +401,10 @@ TEST_F(CookbookFileTest, CorrectionsNeedingEscapesReadBackExactly) {
     const EscapeCase cases[] = {
         {p + std::string(" soupe \"maison\""), "🍲 soupe \"maison\"", R"("🍲 soupe \"maison\"")"},
         {p + std::string(" a\\b\\"), "🍲 a\\b\\", R"("🍲 a\\b\\")"},
-        {p + std::string(" a\tb\nc\rd\x01" "e\x1F\x7F"), "🍲 a\tb\nc\rd\x01" "e\x1F\x7F",
+        {p + std::string(" a\tb\nc\rd\x01"
+                         "e\x1F\x7F"),
+         "🍲 a\tb\nc\rd\x01"
+         "e\x1F\x7F",
          "\"🍲 a\\tb\\nc\\rd\\u0001e\\u001f\x7F\""},
         {p + std::string(" a\0b", 4), std::string("🍲 a\0b", 8), R"("🍲 a\u0000b")"},
         {p + std::string(" \x80 \x9C / \xE9"), "🍲 € œ / é", R"("🍲 € œ / é")"},
@@ -424,10 +441,11 @@ TEST_F(CookbookFileTest, AReadOnlyRecipesChangeNeverReachesTheFile) {
             Correct(recipe, {kRecipeNotes, 0}, "Four doux");
         }
         ASSERT_EQ(book.CommitChanges(all), 1);
-        EXPECT_EQ(ReadBytes(path_), "{\"sections\": [{\"recipes\": [\n"
-                                    "  {\"title\": \"Tarte\", \"readOnly\": true, \"notes\": \"Four\", \"n\": 1.0e+3},\n"
-                                    "  {\"title\": \"Nouveau\", \"readOnly\": false, \"notes\": \"Four doux\", "
-                                    "\"n\": 1.0e+3}]}]}");
+        EXPECT_EQ(ReadBytes(path_),
+                  "{\"sections\": [{\"recipes\": [\n"
+                  "  {\"title\": \"Tarte\", \"readOnly\": true, \"notes\": \"Four\", \"n\": 1.0e+3},\n"
+                  "  {\"title\": \"Nouveau\", \"readOnly\": false, \"notes\": \"Four doux\", "
+                  "\"n\": 1.0e+3}]}]}");
     }
 }
 
