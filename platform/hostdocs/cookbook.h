@@ -1,8 +1,8 @@
 // The cookbook document behind the host's recipe objects: a UTF-8 JSON file of sections holding
 // recipes (format in cookbook_format.md beside this file). Opening it builds one RTCBookItem per
 // recipe; committing folds the recipes' changed texts back into the document and replaces the file
-// through the atomic file layer. Whatever else the file holds is written back untouched, and a file
-// that cannot be read as a cookbook is refused and never written.
+// through the atomic file layer. Every byte outside the changed strings is written back as it was
+// read, and a file that cannot be read as a cookbook is refused and never written.
 #ifndef ORTA_PLATFORM_HOSTDOCS_COOKBOOK_H
 #define ORTA_PLATFORM_HOSTDOCS_COOKBOOK_H
 
@@ -67,7 +67,10 @@ class Cookbook : public RTCOwner {
     // What every recipe holds now, section by section, in the document's order (folded or not).
     std::vector<std::vector<RecipeTexts>> Texts() const;
 
-    // The document as it would be stored now, UTF-8 JSON with changes folded in; empty when not open.
+    // The document as it would be stored now: the bytes that were read, with the string of each text
+    // folded in that differs from what the file says replaced by that text in JSON form (and a title
+    // member added to a recipe that had none). Nothing else changes: numbers, spacing, key order, the
+    // escapes of untouched strings, a final newline or its absence. Empty when not open.
     std::string Serialize();
     // Stores the document: into the file through a replacement file. kOk, kNotOpen or kWriteFailed.
     CookbookResult Store();
@@ -85,7 +88,7 @@ class Cookbook : public RTCOwner {
   private:
     struct Impl;
     CookbookResult Fail(CookbookResult result, const std::string &message);
-    CookbookResult ParseBytes(std::string_view bytes);
+    CookbookResult ParseBytes(std::string bytes);
     void Clear();
     void Fold(bool all);
     void FoldRecipe(size_t section, size_t recipe);
