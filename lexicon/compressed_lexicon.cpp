@@ -336,7 +336,7 @@ int16_t Opener::PassOver(uint32_t length) {
 
 int16_t Opener::CheckTables() {
     if (checksumCount_ != lex_->count)
-        return Fail(ORTA_ERR_LEX_FORMAT, "%s: %lu segment checksums for %lu index entries", lex_->path,
+        return Fail(ORTA_ERR_LEX_FORMAT, "%s: segment checksums %lu != index entries %lu", lex_->path,
                     static_cast<unsigned long>(checksumCount_), static_cast<unsigned long>(lex_->count));
     if (tables_ != lex_->tablesChecksum)
         return Fail(ORTA_ERR_LEX_FORMAT, "%s: damaged tables: checksum 0x%08lx, recorded 0x%08lx", lex_->path,

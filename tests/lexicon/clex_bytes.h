@@ -117,7 +117,11 @@ inline SectionSpan FindSection(const std::string &file, uint32_t id) {
 inline std::string ChecksumSection(const std::string &file) {
     uint32_t tables = orta::Crc32c(file.data(), 4);
     std::string index, data;
-    for (size_t at = 4; at + 8 <= file.size();) {
+    for (size_t at = 4; at < file.size();) {
+        if (at + 8 > file.size()) {  // bytes after the last section count too
+            tables = orta::Crc32cExtend(tables, file.data() + at, file.size() - at);
+            break;
+        }
         const uint32_t id = Be32(file, at);
         const size_t size = std::min<size_t>(8 + uint64_t{Be32(file, at + 4)}, file.size() - at);
         tables = orta::Crc32cExtend(tables, file.data() + at, id == 5 ? 8 : size);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/orta.h"
+#include "engine/orta_chars.h"
 #include "lexicon/compressed_lexicon.h"
 
 namespace orta_test {
@@ -63,6 +64,41 @@ inline CLexAnswers Answers(const std::string &path, const std::vector<CLexProbe>
     for (const CLexProbe &p : probes)
         a.lookups.push_back(orta::CLex_Lookup(&lex, p.word.c_str(), p.caseSensitive));
     return a;
+}
+
+// The words the answers hold (short words and the words of every segment that loaded), in index order.
+inline std::vector<std::string> WrittenWords(const CLexAnswers &a) {
+    std::vector<std::string> words;
+    for (size_t i = 0; i < a.keys.size(); ++i) {
+        if (a.keys[i][2] == '\0') words.push_back(a.keys[i].substr(0, a.keys[i][1] == '\0' ? 1 : 2));
+        words.insert(words.end(), a.words[i].begin(), a.words[i].end());
+    }
+    return words;
+}
+
+// Lookups for a sweep: every written word exactly; for every nth one also the word in capitals without
+// case, and words that are not written: a letter added at the end and at the start, the last one cut.
+inline std::vector<CLexProbe> ProbesFor(const std::vector<std::string> &written, size_t every) {
+    const std::vector<std::string> sorted = [&] {
+        std::vector<std::string> s = written;
+        std::sort(s.begin(), s.end());
+        return s;
+    }();
+    auto isWritten = [&](const std::string &w) { return std::binary_search(sorted.begin(), sorted.end(), w); };
+    std::vector<CLexProbe> probes;
+    for (size_t i = 0; i < written.size(); ++i) {
+        const std::string &w = written[i];
+        probes.push_back({w, true});
+        if (i % every != 0) continue;
+        std::string capitals = w;
+        for (char &c : capitals)
+            c = static_cast<char>(ToCapitalLetter(static_cast<uint8_t>(c)));
+        probes.push_back({capitals, false});
+        for (const std::string &miss : {w + "q", "q" + w, w.substr(0, w.size() - 1)})
+            if (!miss.empty() && miss.size() <= orta::clex::kMaxWordBytes && !isWritten(miss))
+                probes.push_back({miss, true});
+    }
+    return probes;
 }
 
 enum class CLexDamage { kRefused, kDetected, kUnchanged, kChanged };
