@@ -912,8 +912,8 @@ const char *const kSweepWords[] = {"a",
                                    "Paris",
                                    "par",
                                    "parting",
-                                   "\xE9"
-                                   "cole",
+                                   ("\xE9"
+                                    "cole"),
                                    "cabbage",
                                    "zz",
                                    "PARIS"};
