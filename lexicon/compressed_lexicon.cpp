@@ -99,8 +99,8 @@ class Opener {
     CLex *lex_;
     ReadFile *file_;
     uint64_t fileSize_;
-    uint64_t pos_ = kIntSize;  // file offset of the next section; the magic number is behind us
-    uint32_t tables_;          // the checksum of the tables so far
+    uint64_t pos_ = kIntSize;     // file offset of the next section; the magic number is behind us
+    uint32_t tables_;             // the checksum of the tables so far
     uint32_t checksumCount_ = 0;  // segment checksums in section 6
 };
 
@@ -128,7 +128,8 @@ int16_t Opener::ReadSections() {
         if (got < 0) return ReadError();
         const bool haveId = got >= static_cast<ssize_t>(kIntSize);
         const uint32_t id = haveId ? DecodeBE32(header) : 0;
-        if (!haveId || id != kSectionChecksums) tables_ = Crc32cExtend(tables_, header, static_cast<size_t>(got));
+        if (!haveId || id != kSectionChecksums)
+            tables_ = Crc32cExtend(tables_, header, static_cast<size_t>(got));
         if (!haveId) break;  // no further section identifier
         if (sections == kMaxSections)
             return Fail(ORTA_ERR_LEX_FORMAT, "%s: more than %lu sections", lex_->path,

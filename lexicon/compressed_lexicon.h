@@ -74,13 +74,13 @@ struct CLex {
     char path[kCLexPathSize] = {};
 
     // Beyond the record of the format: what keeps segment loads honest.
-    uint32_t dataSize = 0;       // length of section 5's payload
-    kernel::FileIdentity file;   // the file as opened; a load from any other file is refused
+    uint32_t dataSize = 0;      // length of section 5's payload
+    kernel::FileIdentity file;  // the file as opened; a load from any other file is refused
     // From section 6, when the file has one (null otherwise): the CRC-32C of each index entry's segment,
     // count of them, checked as the segment loads.
     uint32_t *checksums = nullptr;
     uint32_t tablesChecksum = 0;  // section 6's checksum of the tables, which the open checked
-    uint32_t *loaded = nullptr;  // index numbers of the loaded segments, loadedCount of them
+    uint32_t *loaded = nullptr;   // index numbers of the loaded segments, loadedCount of them
     uint32_t loadedCount = 0;
     // The index entries whose key begins with byte b are [byFirstByte[b], byFirstByte[b + 1]): a key
     // search bisects only those. Made at open (the keys are in strictly ascending order by then).
@@ -98,10 +98,10 @@ int16_t CLex_Probe(const char *path, uint16_t *language);
 
 // Opens the file into lex (a record that is closed: new, or after CLex_Close), reading only the section
 // headers, the language, section 2, the suffix tables, the index and the checksums; every section but
-// the segments is read whole when the file has checksums, to check it. The file is closed again before
-// this returns. 0, or ORTA_ERR_FILE_OPEN, ORTA_ERR_LEX_FORMAT (also for tables that do not match their
-// checksum), ORTA_ERR_FILE_READ, ORTA_ERR_NO_MEMORY (also for a segment larger than a budget that is
-// not 0), each with its log line; a failed open leaves nothing allocated.
+// the segments is read whole, those it does not know too, so that a file with checksums can be checked.
+// The file is closed again before this returns. 0, or ORTA_ERR_FILE_OPEN, ORTA_ERR_LEX_FORMAT (also for
+// tables that do not match their checksum), ORTA_ERR_FILE_READ, ORTA_ERR_NO_MEMORY (also for a segment
+// larger than a budget that is not 0), each with its log line; a failed open leaves nothing allocated.
 int16_t CLex_Open(CLex *lex, const char *path, uint32_t budget);
 
 // Frees every loaded segment, the index, the suffix tables and the checksums. Closing a closed record

@@ -306,7 +306,8 @@ bool BuildCLex(std::vector<std::string> words, const CLexWriterOptions &options,
     const std::vector<uint8_t> tails = TailStarts(words);
 
     std::string index, data;
-    std::vector<uint32_t> checksums;  // one for each index entry: its segment's, 0 (no bytes) for a short word
+    // One checksum for each index entry: its segment's, or 0 (that of no bytes) for a short word.
+    std::vector<uint32_t> checksums;
     uint32_t entries = 0;
     for (size_t i = 0; i < words.size();) {
         const std::string &w = words[i];
@@ -384,8 +385,8 @@ bool BuildCLex(std::vector<std::string> words, const CLexWriterOptions &options,
     PutBE32(&segmentsHeader, kSectionSegments);
     PutBE32(&segmentsHeader, static_cast<uint32_t>(data.size()));
     std::string checksumPayload;
-    PutBE32(&checksumPayload, Crc32cExtend(Crc32c(out.data(), out.size()), segmentsHeader.data(),
-                                           segmentsHeader.size()));
+    PutBE32(&checksumPayload,
+            Crc32cExtend(Crc32c(out.data(), out.size()), segmentsHeader.data(), segmentsHeader.size()));
     for (uint32_t c : checksums)
         PutBE32(&checksumPayload, c);
     PutSection(&out, kSectionChecksums, checksumPayload);

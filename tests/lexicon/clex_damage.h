@@ -25,10 +25,10 @@ struct CLexProbe {
 struct CLexAnswers {
     int16_t opened = 0;
     uint16_t language = 0, section2 = 0;
-    std::vector<std::string> keys;                 // per index entry, its three key bytes
-    std::vector<int16_t> loads;                    // per index entry: loadSeg's result (short words: none)
-    std::vector<std::vector<std::string>> words;   // per index entry: the words of its segment
-    std::vector<int16_t> lookups;                  // per probe
+    std::vector<std::string> keys;                // per index entry, its three key bytes
+    std::vector<int16_t> loads;                   // per index entry: loadSeg's result (short words: none)
+    std::vector<std::vector<std::string>> words;  // per index entry: the words of its segment
+    std::vector<int16_t> lookups;                 // per probe
 
     bool operator==(const CLexAnswers &o) const {
         return opened == o.opened && language == o.language && section2 == o.section2 && keys == o.keys &&
@@ -84,7 +84,9 @@ inline std::vector<CLexProbe> ProbesFor(const std::vector<std::string> &written,
         std::sort(s.begin(), s.end());
         return s;
     }();
-    auto isWritten = [&](const std::string &w) { return std::binary_search(sorted.begin(), sorted.end(), w); };
+    auto isWritten = [&](const std::string &w) {
+        return std::binary_search(sorted.begin(), sorted.end(), w);
+    };
     std::vector<CLexProbe> probes;
     for (size_t i = 0; i < written.size(); ++i) {
         const std::string &w = written[i];

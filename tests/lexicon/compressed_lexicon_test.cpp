@@ -291,13 +291,14 @@ TEST_F(CompressedLexicon, OpenRefusesDamagedTablesWithOneLineAndNothingLeftBehin
         // Checksums that cannot be those of the index.
         {"checksum section of 3 bytes", kMagicBytes + lang + sfx + idx + Section(6, "abc") + seg, 0,
          ORTA_ERR_LEX_FORMAT, "%s: checksum section length 3 is not 4 + 4 x an index count"},
-        {"empty checksum section", kMagicBytes + lang + sfx + idx + Section(6, "") + seg, 0, ORTA_ERR_LEX_FORMAT,
-         "%s: checksum section length 0 is not 4 + 4 x an index count"},
+        {"empty checksum section", kMagicBytes + lang + sfx + idx + Section(6, "") + seg, 0,
+         ORTA_ERR_LEX_FORMAT, "%s: checksum section length 0 is not 4 + 4 x an index count"},
         {"more checksums than an index can have",
          kMagicBytes + lang + sfx + idx + Section(6, std::string(4 + 4 * 65536, '\0')) + seg, 0,
          ORTA_ERR_LEX_FORMAT, "%s: checksum section length 262148 is not 4 + 4 x an index count"},
-        {"a checksum too few, before the index", kMagicBytes + lang + sfx + Section(6, Int(0) + Int(0)) + idx + seg,
-         0, ORTA_ERR_LEX_FORMAT, "%s: segment checksums 1 != index entries 2"},
+        {"a checksum too few, before the index",
+         kMagicBytes + lang + sfx + Section(6, Int(0) + Int(0)) + idx + seg, 0, ORTA_ERR_LEX_FORMAT,
+         "%s: segment checksums 1 != index entries 2"},
         {"a checksum too many",
          kMagicBytes + lang + sfx + idx + Section(6, Int(0) + Int(0) + Int(0) + Int(0)) + seg, 0,
          ORTA_ERR_LEX_FORMAT, "%s: segment checksums 3 != index entries 2"},
@@ -775,7 +776,8 @@ TEST_F(CompressedLexicon, ChecksumsAreCheckedWhereverTheirSectionStands) {
         {"before section 5, as the writer puts them", orta_test::WithChecksums(plain), true, 0},
         {"right after the magic number", kMagicBytes + checksums + plain.substr(4), true, 0},
         {"after section 5", plain + checksums, true, checksums.size()},
-        {"an extension section the reader does not know, no checksums", WithUnknownExtension(plain), false, 0},
+        {"an extension section the reader does not know, no checksums", WithUnknownExtension(plain), false,
+         0},
         {"an extension section the reader does not know, covered by the checksums",
          orta_test::WithChecksums(WithUnknownExtension(plain)), true, 0},
     };
@@ -788,8 +790,9 @@ TEST_F(CompressedLexicon, ChecksumsAreCheckedWhereverTheirSectionStands) {
         EXPECT_EQ(lex.base, c.bytes.size() - segments - c.afterSegments);
         EXPECT_EQ(orta::CLex_Lookup(&lex, "cabinet", true), kFound);
         EXPECT_EQ(orta::CLex_Lookup(&lex, "PARIS", false), kFound);
-        EXPECT_EQ(orta::CLex_Lookup(&lex, "\xC9"
-                                          "COLE",
+        EXPECT_EQ(orta::CLex_Lookup(&lex,
+                                    "\xC9"
+                                    "COLE",
                                     false),
                   kFound);
         EXPECT_EQ(orta::CLex_Lookup(&lex, "an", true), kFound);
@@ -1023,8 +1026,10 @@ TEST_F(CompressedLexicon, EverySingleBitFlipIsRefusedDetectedOrChangesNoAnswer) 
             const CLexDamage damage = orta_test::JudgeDamage(original, now, log_.Lines(), path);
             counts.Add(damage);
             if (damage == CLexDamage::kRefused) {
-                EXPECT_TRUE(now.opened == ORTA_ERR_LEX_FORMAT || now.opened == ORTA_ERR_FILE_READ) << now.opened;
-                EXPECT_EQ(log_.Lines().size(), 1u) << "byte " << bit / 8 << " bit " << bit % 8 << "\n" << log_.Raw();
+                EXPECT_TRUE(now.opened == ORTA_ERR_LEX_FORMAT || now.opened == ORTA_ERR_FILE_READ)
+                    << now.opened;
+                EXPECT_EQ(log_.Lines().size(), 1u) << "byte " << bit / 8 << " bit " << bit % 8 << "\n"
+                                                   << log_.Raw();
             }
             if (c.checked) {
                 EXPECT_NE(damage, CLexDamage::kChanged) << "byte " << bit / 8 << " bit " << bit % 8;

@@ -172,7 +172,8 @@ TEST(CompressedWriter, WritesTheWorkedExampleByteForByte) {
     CLexWriteStats stats;
     const std::string image = Build({"cable", "cab", "cabinet", "a", "cabin"}, options, &stats);
     // The checksums FORMAT.md gives for it, between the index and the segments.
-    const std::string checksums = orta_test::Hex("00 00 00 06  00 00 00 0C  20 AE 58 B8  00 00 00 00  9A 79 48 90");
+    const std::string checksums =
+        orta_test::Hex("00 00 00 06  00 00 00 0C  20 AE 58 B8  00 00 00 00  9A 79 48 90");
     EXPECT_EQ(orta_test::ChecksumSection(orta_test::WorkedExample()), checksums);
     EXPECT_EQ(image, orta_test::WithChecksums(orta_test::WorkedExample()));
     EXPECT_EQ(stats.words, 5u);
