@@ -1,6 +1,7 @@
 // The compressed lexicon reader: probe, open (tables only), segment loading under a memory budget with
 // least-recently-used unloading, lookup and the visit for suggestions. Every offset, length and count
-// read from a file is checked before it is used; FORMAT.md beside this file is what the checks enforce.
+// read from a file is checked before it is used, and a file's checksums, when it has them, are checked
+// too; FORMAT.md beside this file is what the checks enforce.
 
 #include "lexicon/compressed_lexicon.h"
 
@@ -10,6 +11,7 @@
 #include "engine/alloc.h"
 #include "engine/engine_int.h"
 #include "engine/orta_chars.h"
+#include "lexicon/crc32c.h"
 
 namespace orta {
 
@@ -48,6 +50,11 @@ bool IsWordKey(const uint8_t key[kKeySize]) {
     return key[2] == 0 || key[2] >= kFirstWordByte;
 }
 
+// A key as one number in the keys' own order (first byte highest), so that a comparison is one step.
+inline uint32_t PackedKey(const uint8_t key[kKeySize]) {
+    return static_cast<uint32_t>(key[0]) << 16 | static_cast<uint32_t>(key[1]) << 8 | key[2];
+}
+
 void FreeSuffixes(CLexSuffixes *table) {
     free(table->bytes);
     free(table->starts);
@@ -65,17 +72,26 @@ void FreeSegment(CLexIndexRecord *entry) {
 
 // ---- Open ------------------------------------------------------------------------------------------
 
-// The state of one open while it walks the sections.
+// The state of one open while it walks the sections. Every byte it reads through Read goes into the
+// checksum of the tables; only section 5's payload, which it passes over, and the checksum section, which
+// it reads directly, stay out of it, as the format defines that checksum.
 class Opener {
   public:
-    Opener(CLex *lex, ReadFile *file, uint64_t fileSize) : lex_(lex), file_(file), fileSize_(fileSize) {}
+    Opener(CLex *lex, ReadFile *file, uint64_t fileSize, const uint8_t magic[kIntSize])
+        : lex_(lex), file_(file), fileSize_(fileSize), tables_(Crc32c(magic, kIntSize)) {}
 
     int16_t ReadSections();
 
   private:
+    // Reads up to size bytes, as many as the file still has, into the checksum of the tables too.
+    ssize_t Read(void *buffer, size_t size);
+    bool ReadInt(uint32_t *value);
     int16_t ReadValue(uint16_t *value);
     int16_t ReadSuffixes(CLexSuffixes *table);
     int16_t ReadIndex(uint32_t length);
+    int16_t ReadChecksums(uint32_t length);
+    int16_t PassOver(uint32_t length);
+    int16_t CheckTables();
     int16_t CheckSegments(uint32_t dataLength);
     int16_t ReadError() { return Fail(ORTA_ERR_FILE_READ, "%s: read error", lex_->path); }
     int16_t OutOfMemory() { return Fail(ORTA_ERR_NO_MEMORY, "%s: out of memory", lex_->path); }
@@ -83,32 +99,51 @@ class Opener {
     CLex *lex_;
     ReadFile *file_;
     uint64_t fileSize_;
-    uint64_t pos_ = kIntSize;  // file offset of the next section; the magic number is behind us
+    uint64_t pos_ = kIntSize;     // file offset of the next section; the magic number is behind us
+    uint32_t tables_;             // the checksum of the tables so far
+    uint32_t checksumCount_ = 0;  // segment checksums in section 6
 };
 
+ssize_t Opener::Read(void *buffer, size_t size) {
+    const ssize_t n = ReadFully(file_, buffer, size);
+    if (n > 0) tables_ = Crc32cExtend(tables_, buffer, static_cast<size_t>(n));
+    return n;
+}
+
+bool Opener::ReadInt(uint32_t *value) {
+    uint8_t bytes[kIntSize];
+    if (Read(bytes, sizeof bytes) != static_cast<ssize_t>(sizeof bytes)) return false;
+    *value = DecodeBE32(bytes);
+    return true;
+}
+
 int16_t Opener::ReadSections() {
-    bool haveSuffixes = false, haveIndex = false, haveData = false;
+    // Sections 3 to 6 occur at most once: a second copy would leave two tables to choose from, and a
+    // writer never makes one.
+    bool seen[kSectionChecksums + 1] = {};
     uint32_t dataLength = 0;
     for (uint32_t sections = 0;; ++sections) {
         uint8_t header[kSectionHeaderSize];
         const ssize_t got = ReadFully(file_, header, sizeof header);
         if (got < 0) return ReadError();
-        if (got < static_cast<ssize_t>(kIntSize)) break;  // no further section identifier
+        const bool haveId = got >= static_cast<ssize_t>(kIntSize);
+        const uint32_t id = haveId ? DecodeBE32(header) : 0;
+        if (!haveId || id != kSectionChecksums)
+            tables_ = Crc32cExtend(tables_, header, static_cast<size_t>(got));
+        if (!haveId) break;  // no further section identifier
         if (sections == kMaxSections)
             return Fail(ORTA_ERR_LEX_FORMAT, "%s: more than %lu sections", lex_->path,
                         static_cast<unsigned long>(kMaxSections));
         if (got < static_cast<ssize_t>(kSectionHeaderSize))
             return Fail(ORTA_ERR_LEX_FORMAT, "%s: error reading section length", lex_->path);
-        const uint32_t id = DecodeBE32(header), length = DecodeBE32(header + kIntSize);
+        const uint32_t length = DecodeBE32(header + kIntSize);
         pos_ += kSectionHeaderSize;
 
-        if (id == kSectionSuffixes || id == kSectionIndex || id == kSectionSegments) {
-            bool &seen = id == kSectionSuffixes ? haveSuffixes : id == kSectionIndex ? haveIndex : haveData;
-            // A second copy would leave two tables to choose from; a writer never makes one.
-            if (seen)
+        if (id >= kSectionSuffixes && id <= kSectionChecksums) {
+            if (seen[id])
                 return Fail(ORTA_ERR_LEX_FORMAT, "%s: section %lu occurs twice", lex_->path,
                             static_cast<unsigned long>(id));
-            seen = true;
+            seen[id] = true;
         }
         int16_t result = 0;
         switch (id) {
@@ -139,22 +174,28 @@ int16_t Opener::ReadSections() {
                 pos_ += length;
                 if (!file_->SeekTo(static_cast<off_t>(pos_))) return ReadError();
                 break;
+            case kSectionChecksums:
+                result = ReadChecksums(length);
+                break;
             default:
-                pos_ += length;
-                if (!file_->SeekTo(static_cast<off_t>(pos_))) return ReadError();
+                result = PassOver(length);
                 break;
         }
         if (result < 0) return result;
     }
-    if (!haveIndex || !haveData || lex_->count == 0)
+    if (!seen[kSectionIndex] || !seen[kSectionSegments] || lex_->count == 0)
         return Fail(ORTA_ERR_LEX_FORMAT, "%s invalid compressed lexicon", lex_->path);
     lex_->dataSize = dataLength;
+    if (seen[kSectionChecksums]) {
+        const int16_t checked = CheckTables();
+        if (checked < 0) return checked;
+    }
     return CheckSegments(dataLength);
 }
 
 int16_t Opener::ReadValue(uint16_t *value) {
     uint32_t v;
-    if (!ReadInt(file_, &v)) return ReadError();
+    if (!ReadInt(&v)) return ReadError();
     pos_ += kIntSize;
     *value = static_cast<uint16_t>(v & 0xFFFF);
     return 0;
@@ -162,14 +203,14 @@ int16_t Opener::ReadValue(uint16_t *value) {
 
 int16_t Opener::ReadSuffixes(CLexSuffixes *table) {
     uint32_t size;
-    if (!ReadInt(file_, &size)) return ReadError();
+    if (!ReadInt(&size)) return ReadError();
     size &= kSuffixTableSizeMask;
     pos_ += kIntSize;
     // One byte more than the table, so that an empty table still has a block and a last string that
     // lacks its terminator can never be read past the end.
     table->bytes = static_cast<char *>(malloc(size + 1u));
     if (!table->bytes) return OutOfMemory();
-    if (ReadFully(file_, table->bytes, size) != static_cast<ssize_t>(size)) return ReadError();
+    if (Read(table->bytes, size) != static_cast<ssize_t>(size)) return ReadError();
     pos_ += size;
     table->bytes[size] = '\0';
 
@@ -207,7 +248,7 @@ int16_t Opener::ReadIndex(uint32_t length) {
         return Fail(ORTA_ERR_LEX_FORMAT, "%s: index length %lu holds no count", lex_->path,
                     static_cast<unsigned long>(length));
     uint32_t count;
-    if (!ReadInt(file_, &count)) return ReadError();
+    if (!ReadInt(&count)) return ReadError();
     if (count > kMaxIndexEntries)
         return Fail(ORTA_ERR_LEX_FORMAT, "%s: index count %lu > %lu", lex_->path,
                     static_cast<unsigned long>(count), static_cast<unsigned long>(kMaxIndexEntries));
@@ -221,7 +262,7 @@ int16_t Opener::ReadIndex(uint32_t length) {
     const size_t payloadSize = size_t{kIndexEntrySize} * count;
     uint8_t *payload = static_cast<uint8_t *>(malloc(payloadSize));
     if (!payload) return OutOfMemory();
-    if (ReadFully(file_, payload, payloadSize) != static_cast<ssize_t>(payloadSize)) {
+    if (Read(payload, payloadSize) != static_cast<ssize_t>(payloadSize)) {
         free(payload);
         return ReadError();
     }
@@ -244,7 +285,7 @@ int16_t Opener::ReadIndex(uint32_t length) {
         if (!IsWordKey(entry.key)) {
             result = Fail(ORTA_ERR_LEX_FORMAT, "%s: index key %lu is not a word", lex_->path,
                           static_cast<unsigned long>(i));
-        } else if (i > 0 && memcmp(lex_->index[i - 1].key, entry.key, kKeySize) >= 0) {
+        } else if (i > 0 && PackedKey(lex_->index[i - 1].key) >= PackedKey(entry.key)) {
             result = Fail(ORTA_ERR_LEX_FORMAT, "%s: index key %lu is out of order", lex_->path,
                           static_cast<unsigned long>(i));
         } else if (CLex_IsShortWord(entry) && (entry.offset != 0 || entry.size != 0)) {
@@ -254,6 +295,54 @@ int16_t Opener::ReadIndex(uint32_t length) {
     }
     free(payload);
     return result;
+}
+
+int16_t Opener::ReadChecksums(uint32_t length) {
+    // The checksum of the tables, then one for each index entry. Whether there is one for each is known
+    // only once the index is read, which may come later; what no index can match is refused here,
+    // before anything of that length is allocated.
+    if (length < kIntSize || length % kIntSize != 0 || length / kIntSize - 1 > kMaxIndexEntries)
+        return Fail(ORTA_ERR_LEX_FORMAT, "%s: checksum section length %lu is not 4 + 4 x an index count",
+                    lex_->path, static_cast<unsigned long>(length));
+    const uint32_t values = length / kIntSize;
+    uint32_t *checksums = static_cast<uint32_t *>(malloc(length));
+    if (!checksums) return OutOfMemory();
+    lex_->checksums = checksums;
+    if (ReadFully(file_, checksums, length) != static_cast<ssize_t>(length)) return ReadError();
+    pos_ += length;
+    for (uint32_t i = 0; i < values; ++i) {
+        uint8_t bytes[kIntSize];
+        memcpy(bytes, checksums + i, kIntSize);
+        checksums[i] = DecodeBE32(bytes);
+    }
+    lex_->tablesChecksum = checksums[0];
+    memmove(checksums, checksums + 1, (values - 1) * sizeof(uint32_t));
+    checksumCount_ = values - 1;
+    return 0;
+}
+
+int16_t Opener::PassOver(uint32_t length) {
+    // Read rather than skipped: a file with checksums covers every section but the segments with the
+    // checksum of its tables, those this reader does not know as well.
+    uint8_t buffer[4096];
+    for (uint32_t left = length; left > 0;) {
+        const ssize_t n = Read(buffer, left < sizeof buffer ? left : sizeof buffer);
+        if (n < 0) return ReadError();
+        if (n == 0) break;  // the end of the file, where the walk ends as it would after a seek past it
+        left -= static_cast<uint32_t>(n);
+    }
+    pos_ += length;
+    return 0;
+}
+
+int16_t Opener::CheckTables() {
+    if (checksumCount_ != lex_->count)
+        return Fail(ORTA_ERR_LEX_FORMAT, "%s: segment checksums %lu != index entries %lu", lex_->path,
+                    static_cast<unsigned long>(checksumCount_), static_cast<unsigned long>(lex_->count));
+    if (tables_ != lex_->tablesChecksum)
+        return Fail(ORTA_ERR_LEX_FORMAT, "%s: damaged tables: checksum 0x%08lx, recorded 0x%08lx", lex_->path,
+                    static_cast<unsigned long>(tables_), static_cast<unsigned long>(lex_->tablesChecksum));
+    return 0;
 }
 
 int16_t Opener::CheckSegments(uint32_t dataLength) {
@@ -480,7 +569,7 @@ int16_t CLex_Open(CLex *lex, const char *path, uint32_t budget) {
                     static_cast<unsigned long>(DecodeBE32(magic)), static_cast<unsigned long>(kMagic));
     }
 
-    Opener opener(lex, &file, static_cast<uint64_t>(lex->file.size));
+    Opener opener(lex, &file, static_cast<uint64_t>(lex->file.size), magic);
     int16_t result = opener.ReadSections();
     if (result == 0 && budget != 0) {
         for (uint32_t i = 0; i < lex->count; ++i) {
@@ -515,10 +604,13 @@ void CLex_Close(CLex *lex) {
         FreeSegment(&lex->index[i]);
     free(lex->index);
     free(lex->loaded);
+    free(lex->checksums);
     FreeSuffixes(&lex->simple);
     FreeSuffixes(&lex->extended);
     lex->index = nullptr;
     lex->loaded = nullptr;
+    lex->checksums = nullptr;
+    lex->tablesChecksum = 0;
     lex->count = lex->base = lex->budget = lex->remaining = lex->useClock = 0;
     lex->loadedCount = lex->dataSize = 0;
     lex->language = lex->section2 = 0;
@@ -526,13 +618,6 @@ void CLex_Close(CLex *lex) {
     lex->file = kernel::FileIdentity();
     memset(lex->byFirstByte, 0, sizeof lex->byFirstByte);
 }
-
-namespace {
-// A key as one number in the keys' own order (first byte highest), so that a comparison is one step.
-inline uint32_t PackedKey(const uint8_t key[kKeySize]) {
-    return static_cast<uint32_t>(key[0]) << 16 | static_cast<uint32_t>(key[1]) << 8 | key[2];
-}
-}  // namespace
 
 int32_t CLex_FindKey(const CLex *lex, const uint8_t key[kKeySize]) {
     const uint32_t wanted = PackedKey(key);
@@ -589,7 +674,10 @@ int16_t loadSeg(CLex *lex, uint32_t i) {
     file.Close();
 
     entry.data = data;
-    const int16_t checked = IndexSegment(lex, &entry);
+    // A segment that does not match its checksum is damaged however well it decodes.
+    const int16_t checked = lex->checksums && Crc32c(data, entry.size) != lex->checksums[i]
+                                ? ORTA_ERR_LEX_FORMAT
+                                : IndexSegment(lex, &entry);
     if (checked < 0) {
         FreeSegment(&entry);
         if (checked == ORTA_ERR_NO_MEMORY) return Fail(ORTA_ERR_NO_MEMORY, "loadSeg: out of memory");

@@ -5,7 +5,9 @@
 //
 // Results follow engine/orta.h: 0 or more is success, a negative value is an ORTA_ERR_ code, and every
 // failure that has a line writes it to the diagnostic log. Files are treated as hostile: a damaged table
-// is refused at open with ORTA_ERR_LEX_FORMAT, a damaged segment fails its load with the same code.
+// is refused at open with ORTA_ERR_LEX_FORMAT, a damaged segment fails its load with the same code. A
+// file with checksums has its tables checked at open and each segment as it loads, so that damage the
+// rules of the format cannot see is caught as well.
 #ifndef ORTA_LEXICON_COMPRESSED_LEXICON_H
 #define ORTA_LEXICON_COMPRESSED_LEXICON_H
 
@@ -72,9 +74,13 @@ struct CLex {
     char path[kCLexPathSize] = {};
 
     // Beyond the record of the format: what keeps segment loads honest.
-    uint32_t dataSize = 0;       // length of section 5's payload
-    kernel::FileIdentity file;   // the file as opened; a load from any other file is refused
-    uint32_t *loaded = nullptr;  // index numbers of the loaded segments, loadedCount of them
+    uint32_t dataSize = 0;      // length of section 5's payload
+    kernel::FileIdentity file;  // the file as opened; a load from any other file is refused
+    // From section 6, when the file has one (null otherwise): the CRC-32C of each index entry's segment,
+    // count of them, checked as the segment loads.
+    uint32_t *checksums = nullptr;
+    uint32_t tablesChecksum = 0;  // section 6's checksum of the tables, which the open checked
+    uint32_t *loaded = nullptr;   // index numbers of the loaded segments, loadedCount of them
     uint32_t loadedCount = 0;
     // The index entries whose key begins with byte b are [byFirstByte[b], byFirstByte[b + 1]): a key
     // search bisects only those. Made at open (the keys are in strictly ascending order by then).
@@ -91,13 +97,15 @@ struct CLex {
 int16_t CLex_Probe(const char *path, uint16_t *language);
 
 // Opens the file into lex (a record that is closed: new, or after CLex_Close), reading only the section
-// headers, the language, section 2, the suffix tables and the index. The file is closed again before
-// this returns. 0, or ORTA_ERR_FILE_OPEN, ORTA_ERR_LEX_FORMAT, ORTA_ERR_FILE_READ, ORTA_ERR_NO_MEMORY
-// (also for a segment larger than a budget that is not 0), each with its log line; a failed open leaves
-// nothing allocated.
+// headers, the language, section 2, the suffix tables, the index and the checksums; every section but
+// the segments is read whole, those it does not know too, so that a file with checksums can be checked.
+// The file is closed again before this returns. 0, or ORTA_ERR_FILE_OPEN, ORTA_ERR_LEX_FORMAT (also for
+// tables that do not match their checksum), ORTA_ERR_FILE_READ, ORTA_ERR_NO_MEMORY (also for a segment
+// larger than a budget that is not 0), each with its log line; a failed open leaves nothing allocated.
 int16_t CLex_Open(CLex *lex, const char *path, uint32_t budget);
 
-// Frees every loaded segment, the index and the suffix tables. Closing a closed record does nothing.
+// Frees every loaded segment, the index, the suffix tables and the checksums. Closing a closed record
+// does nothing.
 void CLex_Close(CLex *lex);
 
 // Looks the word up: caseSensitive, exactly; otherwise under CompareNoCase, through the eight case
@@ -156,7 +164,8 @@ void CLex_Visit(CLex *lex, int depth, const CLexScorer &word, const CLexScorer &
 // a budget has no room, reads the segment with one seek and one read, and checks every entry of it.
 // 0; ORTA_ERR_NOT_FOUND for an entry of size 0 (a short word); ORTA_ERR_NO_MEMORY ("loadSeg: out of
 // memory"); ORTA_ERR_FILE_CREATE ("loadSeg: error opening %s"); ORTA_ERR_LEX_FORMAT for a failed seek
-// or read, a file that is no longer the one opened, or a damaged segment (each with its line).
+// or read, a file that is no longer the one opened, or a damaged segment: one that breaks a rule of the
+// format or does not match its checksum (each with its line).
 int16_t loadSeg(CLex *lex, uint32_t i);
 
 // What a segment scan asks about each decoded word: 0 means found (stop), a positive value go on, a

@@ -1,6 +1,7 @@
 // The compressed lexicon writer: sorts and deduplicates the words, cuts them into index entries and
-// segments, chooses the suffix tables that save the most bytes, and lays the sections out. Used by the
-// `orta mklex` tool and the dictionary build; the format is described in FORMAT.md beside this file.
+// segments, chooses the suffix tables that save the most bytes, and lays the sections out with the
+// checksums of the tables and of each segment. Used by the `orta mklex` tool and the dictionary build;
+// the format is described in FORMAT.md beside this file.
 
 #include "lexicon/compressed_writer.h"
 
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "lexicon/compressed_format.h"
+#include "lexicon/crc32c.h"
 #include "platform/kernel/file.h"
 
 namespace orta {
@@ -304,6 +306,8 @@ bool BuildCLex(std::vector<std::string> words, const CLexWriterOptions &options,
     const std::vector<uint8_t> tails = TailStarts(words);
 
     std::string index, data;
+    // One checksum for each index entry: its segment's, or 0 (that of no bytes) for a short word.
+    std::vector<uint32_t> checksums;
     uint32_t entries = 0;
     for (size_t i = 0; i < words.size();) {
         const std::string &w = words[i];
@@ -345,6 +349,7 @@ bool BuildCLex(std::vector<std::string> words, const CLexWriterOptions &options,
         index.append(key, kKeySize);
         PutBE32(&index, w.size() < kKeySize ? 0 : static_cast<uint32_t>(segmentStart));
         PutBE32(&index, w.size() < kKeySize ? 0 : static_cast<uint32_t>(data.size() - segmentStart));
+        checksums.push_back(Crc32c(data.data() + segmentStart, data.size() - segmentStart));
         ++entries;
         i = end;
     }
@@ -372,7 +377,21 @@ bool BuildCLex(std::vector<std::string> words, const CLexWriterOptions &options,
     PutBE32(&indexPayload, entries);
     indexPayload += index;
     PutSection(&out, kSectionIndex, indexPayload);
-    PutSection(&out, kSectionSegments, data);
+    // Extension sections go after the index and before the segments: section 5 stays last, so that a
+    // file cut short anywhere is refused by every reader. The checksum section comes last of them, as
+    // the checksum of the tables covers every byte outside it and outside the segments: all that is
+    // written before it, and section 5's header after it.
+    std::string segmentsHeader;
+    PutBE32(&segmentsHeader, kSectionSegments);
+    PutBE32(&segmentsHeader, static_cast<uint32_t>(data.size()));
+    std::string checksumPayload;
+    PutBE32(&checksumPayload,
+            Crc32cExtend(Crc32c(out.data(), out.size()), segmentsHeader.data(), segmentsHeader.size()));
+    for (uint32_t c : checksums)
+        PutBE32(&checksumPayload, c);
+    PutSection(&out, kSectionChecksums, checksumPayload);
+    out += segmentsHeader;
+    out += data;
 
     s.words = static_cast<uint32_t>(words.size());
     s.indexEntries = entries;

@@ -3,10 +3,11 @@
 // rely on; the reader never depends on it.
 //
 // What a written file always satisfies: the magic number, then sections 1 (language), 2 (the caller's
-// value), 3 (suffix tables), 4 (index) and 5 (segments), in that order; words of one or two bytes as
-// index entries; every other word in the segment of its first three bytes; index keys and segment words
-// sorted by unsigned bytes and unique; every shared-prefix count at its full value; suffix codes only for
-// table entries that exist. Writing the same words with the same options gives the same bytes.
+// value), 3 (suffix tables), 4 (index), 6 (the checksums of the tables and of each segment) and 5
+// (segments), in that order; words of one or two bytes as index entries; every other word in the
+// segment of its first three bytes; index keys and segment words sorted by unsigned bytes and unique;
+// every shared-prefix count at its full value; suffix codes only for table entries that exist. Writing
+// the same words with the same options gives the same bytes.
 #ifndef ORTA_LEXICON_COMPRESSED_WRITER_H
 #define ORTA_LEXICON_COMPRESSED_WRITER_H
 

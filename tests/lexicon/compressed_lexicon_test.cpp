@@ -1,7 +1,8 @@
 // The compressed lexicon reader on small files written by the tests from readable byte fixtures: probe,
 // open and its refusals, lookups (exact and through the case patterns), segment decoding and its damage
-// checks, loads that fail, the memory budget and its unloading order, the visit for suggestions, and
-// truncation and byte-flip sweeps over a tiny valid file.
+// checks, loads that fail, the memory budget and its unloading order, the visit for suggestions, the
+// checksums of the tables and the segments, and truncation, byte-flip and bit-flip sweeps over a tiny
+// valid file.
 
 #include "lexicon/compressed_lexicon.h"
 
@@ -18,12 +19,14 @@
 
 #include "engine/orta.h"
 #include "lexicon/clex_bytes.h"
+#include "lexicon/clex_damage.h"
 #include "lexicon/compressed_writer.h"
 #include "support/log_file.h"
 
 namespace {
 
 using orta::CLex;
+using orta_test::Be32;
 using orta_test::Entry;
 using orta_test::Hex;
 using orta_test::Index;
@@ -285,6 +288,25 @@ TEST_F(CompressedLexicon, OpenRefusesDamagedTablesWithOneLineAndNothingLeftBehin
          "%s: read error"},
         {"segment larger than the budget", big, 1000, ORTA_ERR_NO_MEMORY,
          "%s: segment size 1200 > budget 1000"},
+        // Checksums that cannot be those of the index.
+        {"checksum section of 3 bytes", kMagicBytes + lang + sfx + idx + Section(6, "abc") + seg, 0,
+         ORTA_ERR_LEX_FORMAT, "%s: checksum section length 3 is not 4 + 4 x an index count"},
+        {"empty checksum section", kMagicBytes + lang + sfx + idx + Section(6, "") + seg, 0,
+         ORTA_ERR_LEX_FORMAT, "%s: checksum section length 0 is not 4 + 4 x an index count"},
+        {"more checksums than an index can have",
+         kMagicBytes + lang + sfx + idx + Section(6, std::string(4 + 4 * 65536, '\0')) + seg, 0,
+         ORTA_ERR_LEX_FORMAT, "%s: checksum section length 262148 is not 4 + 4 x an index count"},
+        {"a checksum too few, before the index",
+         kMagicBytes + lang + sfx + Section(6, Int(0) + Int(0)) + idx + seg, 0, ORTA_ERR_LEX_FORMAT,
+         "%s: segment checksums 1 != index entries 2"},
+        {"a checksum too many",
+         kMagicBytes + lang + sfx + idx + Section(6, Int(0) + Int(0) + Int(0) + Int(0)) + seg, 0,
+         ORTA_ERR_LEX_FORMAT, "%s: segment checksums 3 != index entries 2"},
+        {"second checksum section",
+         orta_test::WithChecksums(WorkedExample()) + orta_test::ChecksumSection(WorkedExample()), 0,
+         ORTA_ERR_LEX_FORMAT, "%s: section 6 occurs twice"},
+        {"checksum section cut short", kMagicBytes + lang + sfx + idx + seg + Int(6) + Int(12) + Int(0), 0,
+         ORTA_ERR_FILE_READ, "%s: read error"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,6 +317,7 @@ TEST_F(CompressedLexicon, OpenRefusesDamagedTablesWithOneLineAndNothingLeftBehin
         EXPECT_EQ(lex.index, nullptr);
         EXPECT_EQ(lex.count, 0u);
         EXPECT_EQ(lex.simple.bytes, nullptr);
+        EXPECT_EQ(lex.checksums, nullptr);
         EXPECT_EQ(lex.path[0], '\0');
         EXPECT_EQ(orta::CLex_Lookup(&lex, "cab", true), ORTA_ERR_NOT_FOUND);
     }
@@ -726,6 +749,143 @@ TEST_F(CompressedLexicon, VisitPassesOverASegmentThatCannotBeLoaded) {
     EXPECT_EQ(log_.Lines(), std::vector<std::string>{"loadSeg: damaged segment 1 in " + path_});
 }
 
+// ---- Checksums -----------------------------------------------------------------------------------------
+
+// The file with an extension section this reader does not know, where the writer would put one.
+std::string WithUnknownExtension(std::string file) {
+    file.insert(orta_test::FindSection(file, 5).at, Section(7, "the next extension"));
+    return file;
+}
+
+// LookupFixture's segment "par" holding "parit" instead of "paris": it decodes and sorts just as well.
+std::string WithParit(std::string file) {
+    file.replace(file.rfind(Hex("00 'is' 00")), 4, Hex("00 'it' 00"));
+    return file;
+}
+
+TEST_F(CompressedLexicon, ChecksumsAreCheckedWhereverTheirSectionStands) {
+    const std::string plain = LookupFixture(), checksums = orta_test::ChecksumSection(plain);
+    const size_t segments = 20;  // section 5's payload
+    const struct {
+        const char *name;
+        std::string bytes;
+        bool checked;
+        size_t afterSegments;  // bytes after section 5's payload
+    } cases[] = {
+        {"no checksums", plain, false, 0},
+        {"before section 5, as the writer puts them", orta_test::WithChecksums(plain), true, 0},
+        {"right after the magic number", kMagicBytes + checksums + plain.substr(4), true, 0},
+        {"after section 5", plain + checksums, true, checksums.size()},
+        {"an extension section the reader does not know, no checksums", WithUnknownExtension(plain), false,
+         0},
+        {"an extension section the reader does not know, covered by the checksums",
+         orta_test::WithChecksums(WithUnknownExtension(plain)), true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        log_.Clear();
+        CLex lex;
+        ASSERT_EQ(OpenBytes(&lex, c.bytes), 0) << log_.Raw();
+        EXPECT_EQ(lex.checksums != nullptr, c.checked);
+        EXPECT_EQ(lex.base, c.bytes.size() - segments - c.afterSegments);
+        EXPECT_EQ(orta::CLex_Lookup(&lex, "cabinet", true), kFound);
+        EXPECT_EQ(orta::CLex_Lookup(&lex, "PARIS", false), kFound);
+        EXPECT_EQ(orta::CLex_Lookup(&lex,
+                                    "\xC9"
+                                    "COLE",
+                                    false),
+                  kFound);
+        EXPECT_EQ(orta::CLex_Lookup(&lex, "an", true), kFound);
+        EXPECT_EQ(orta::CLex_Lookup(&lex, "cabbage", true), ORTA_ERR_NOT_FOUND);
+        EXPECT_TRUE(log_.Lines().empty()) << log_.Raw();
+    }
+}
+
+TEST_F(CompressedLexicon, OpenRefusesTablesThatDoNotMatchTheirChecksum) {
+    // The worked example with an extension section the reader does not know, and checksums over both.
+    const std::string good = orta_test::WithChecksums(WithUnknownExtension(WorkedExample()));
+    const size_t recorded = orta_test::FindSection(good, 6).at + 8;
+    const struct {
+        const char *name;
+        std::string from, to;  // the first place where the file holds from gets to instead
+        bool onlyChecksum;     // no other check would refuse the change
+    } cases[] = {
+        {"language", Hex("00 00 61 6D"), Hex("00 00 61 6E"), true},
+        {"section 2", Section(2, Int(0)), Section(2, Int(1)), true},
+        {"a suffix", Hex("'le' 00"), Hex("'la' 00"), true},
+        {"high bits of a suffix table's size, which nothing reads", Hex("00 00 00 03 'le'"),
+         Hex("00 01 00 03 'le'"), true},
+        {"an index key, still in order", Entry("cab", 0, 12), Entry("cac", 0, 12), true},
+        {"a segment size, still inside section 5", Entry("cab", 0, 12), Entry("cab", 0, 11), true},
+        // Damage first, whatever else follows from it.
+        {"section 5's length", Hex("00 00 00 05 00 00 00 0C"), Hex("00 00 00 05 00 00 00 0B"), false},
+        {"an extension section the reader does not know", "the next extension", "the next Extension", true},
+        {"the recorded checksum", good.substr(recorded, 4), Int(Be32(good, recorded) ^ 0x100), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bad = good;
+        const size_t at = bad.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        bad.replace(at, c.from.size(), c.to);
+        const uint32_t computed = Be32(orta_test::ChecksumSection(orta_test::WithoutSection(bad, 6)), 8);
+        char line[160];
+        snprintf(line, sizeof line, ": damaged tables: checksum 0x%08x, recorded 0x%08x", computed,
+                 Be32(bad, recorded));
+        log_.Clear();
+        CLex lex;
+        EXPECT_EQ(OpenBytes(&lex, bad), ORTA_ERR_LEX_FORMAT);
+        EXPECT_EQ(log_.Lines(), std::vector<std::string>{path_ + line});
+        EXPECT_EQ(lex.index, nullptr);
+        EXPECT_EQ(lex.checksums, nullptr);
+        // The same change in a file without checksums passes every other check.
+        if (c.onlyChecksum) {
+            EXPECT_EQ(OpenBytes(&lex, orta_test::WithoutSection(bad, 6)), 0) << log_.Raw();
+        }
+    }
+}
+
+TEST_F(CompressedLexicon, ASegmentThatDoesNotMatchItsChecksumIsDamaged) {
+    {
+        // Without checksums the rules of the format cannot tell: the words are silently others.
+        CLex lex;
+        ASSERT_EQ(OpenBytes(&lex, WithParit(LookupFixture())), 0);
+        EXPECT_EQ(orta::CLex_Lookup(&lex, "parit", true), kFound);
+        EXPECT_EQ(orta::CLex_Lookup(&lex, "paris", true), ORTA_ERR_NOT_FOUND);
+    }
+    const std::string good = orta_test::WithChecksums(LookupFixture());
+    std::string wrongChecksum = good;
+    const size_t parChecksum = orta_test::FindSection(good, 6).at + 8 + 4 + 4 * 3;  // index entry 3
+    wrongChecksum.replace(parChecksum, 4, Int(Be32(good, parChecksum) ^ 1));
+    const struct {
+        const char *name;
+        std::string bytes;
+    } cases[] = {
+        {"a letter of the segment", WithParit(good)},
+        {"the segment's recorded checksum", wrongChecksum},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CLex lex;
+        ASSERT_EQ(OpenBytes(&lex, c.bytes), 0) << log_.Raw();
+        log_.Clear();
+        for (const char *w : {"paris", "parit"})
+            EXPECT_EQ(orta::CLex_Lookup(&lex, w, true), ORTA_ERR_LEX_FORMAT) << w;
+        EXPECT_EQ(orta::CLex_Lookup(&lex, "PARIS", false), ORTA_ERR_LEX_FORMAT);
+        EXPECT_EQ(lex.index[3].data, nullptr);
+        const std::string line = "loadSeg: damaged segment 3 in " + path_;
+        EXPECT_EQ(log_.Lines(), (std::vector<std::string>{line, line, line}));
+        // The other segments and the short words answer as ever; the visit passes over the damage.
+        EXPECT_EQ(orta::CLex_Lookup(&lex, "cabinet", true), kFound);
+        EXPECT_EQ(orta::CLex_Lookup(&lex, "an", true), kFound);
+        Offers offers;
+        orta::CLex_Visit(&lex, "pa", 100, PrefixScore, &offers);
+        for (const auto &o : offers.got)
+            EXPECT_NE(o.first.substr(0, 3), "par") << o.first;
+        EXPECT_EQ(lex.index[3].data, nullptr);
+    }
+}
+
 // ---- Sweeps --------------------------------------------------------------------------------------------
 
 // A tiny valid file with every part in use: short words, two segments, simple and extended suffixes.
@@ -755,8 +915,8 @@ const char *const kSweepWords[] = {"a",
                                    "Paris",
                                    "par",
                                    "parting",
-                                   "\xE9"
-                                   "cole",
+                                   ("\xE9"
+                                    "cole"),
                                    "cabbage",
                                    "zz",
                                    "PARIS"};
@@ -827,6 +987,60 @@ TEST_F(CompressedLexicon, EveryFlippedByteOfAValidFileGivesACleanResult) {
             SCOPED_TRACE("byte " + std::to_string(at) + (change.flip ? " xor " : " set ") +
                          std::to_string(change.value));
             ExerciseDamaged(Write(bad), &log_);
+        }
+    }
+}
+
+TEST_F(CompressedLexicon, EverySingleBitFlipIsRefusedDetectedOrChangesNoAnswer) {
+    using orta_test::CLexDamage;
+    const std::string written = SweepFixture();
+    const struct {
+        const char *name;
+        std::string bytes;
+        bool checked;
+    } cases[] = {
+        {"as the writer makes it", written, true},
+        {"with an extension section the reader does not know",
+         orta_test::WithChecksums(WithUnknownExtension(orta_test::WithoutSection(written, 6))), true},
+        // Without checksums some flips make other words that break no rule: the sweep sees them.
+        {"without checksums", orta_test::WithoutSection(written, 6), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        log_.Clear();
+        const std::string path = Write(c.bytes);
+        const orta_test::CLexAnswers unprobed = orta_test::Answers(path, {});
+        std::vector<orta_test::CLexProbe> probes = orta_test::ProbesFor(orta_test::WrittenWords(unprobed), 1);
+        for (const char *w : kSweepWords)
+            probes.push_back({w, false});
+        const orta_test::CLexAnswers original = orta_test::Answers(path, probes);
+        ASSERT_EQ(original.opened, 0);
+        ASSERT_TRUE(log_.Lines().empty()) << log_.Raw();
+        orta_test::CLexDamageCounts counts;
+        for (size_t bit = 0; bit < c.bytes.size() * 8; ++bit) {
+            std::string bad = c.bytes;
+            bad[bit / 8] = static_cast<char>(bad[bit / 8] ^ (1 << (bit % 8)));
+            WriteBytes(path, bad);
+            log_.Clear();
+            const orta_test::CLexAnswers now = orta_test::Answers(path, probes);
+            const CLexDamage damage = orta_test::JudgeDamage(original, now, log_.Lines(), path);
+            counts.Add(damage);
+            if (damage == CLexDamage::kRefused) {
+                EXPECT_TRUE(now.opened == ORTA_ERR_LEX_FORMAT || now.opened == ORTA_ERR_FILE_READ)
+                    << now.opened;
+                EXPECT_EQ(log_.Lines().size(), 1u) << "byte " << bit / 8 << " bit " << bit % 8 << "\n"
+                                                   << log_.Raw();
+            }
+            if (c.checked) {
+                EXPECT_NE(damage, CLexDamage::kChanged) << "byte " << bit / 8 << " bit " << bit % 8;
+            }
+        }
+        RecordProperty(c.name, counts.Text());
+        if (c.checked) {
+            EXPECT_GT(counts[CLexDamage::kRefused], 0u) << counts.Text();
+            EXPECT_GT(counts[CLexDamage::kDetected], 0u) << counts.Text();
+        } else {
+            EXPECT_GT(counts[CLexDamage::kChanged], 0u) << counts.Text();
         }
     }
 }

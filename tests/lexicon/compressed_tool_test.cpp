@@ -3,6 +3,7 @@
 // This file is UTF-8; its plain string literals are UTF-8 text.
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
@@ -137,6 +138,18 @@ TEST(DumpTool, ShowsTheTablesAndTheWordsInUtf8) {
     EXPECT_TRUE(Contains(r.out, "index: 5 entries (2 short words, 3 segments)\n")) << r.out;
     EXPECT_TRUE(Contains(r.out, "  à\tshort word\n")) << r.out;
     EXPECT_TRUE(Contains(r.out, "  ét")) << r.out;
+    // The checksums mklex always writes, as the reader has them.
+    orta::CLex lex;
+    ASSERT_EQ(orta::CLex_Open(&lex, out.c_str(), 0), 0);
+    ASSERT_NE(lex.checksums, nullptr);
+    char line[128];
+    snprintf(line, sizeof line, "checksums: CRC-32C; tables 0x%08X (matched at open)", lex.tablesChecksum);
+    EXPECT_TRUE(Contains(r.out, line)) << r.out;
+    for (uint32_t i = 0; i < lex.count; ++i) {
+        if (orta::CLex_IsShortWord(lex.index[i])) continue;
+        snprintf(line, sizeof line, "\tsize %u\tchecksum 0x%08X\n", lex.index[i].size, lex.checksums[i]);
+        EXPECT_TRUE(Contains(r.out, line)) << line;
+    }
     const std::string words = r.out.substr(r.out.find("words:\n") + 7);
     EXPECT_EQ(words, "au\nbaked\nbakes\nbaking\nà\nétaient\nétais\nétait\nété\n");
     // Without --words, no words.
@@ -176,6 +189,7 @@ TEST(DumpTool, SaysWhyAFileIsRefusedAndGoesOnPastADamagedSegment) {
     EXPECT_TRUE(Contains(r.err, "segment 'bad' cannot be read: ORTA_ERR_LEX_FORMAT (-26)")) << r.err;
     EXPECT_TRUE(Contains(r.err, "loadSeg: damaged segment 1 in " + damaged)) << r.err;
     EXPECT_TRUE(Contains(r.out, "words:\na\ncab\ncabin\n")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "checksums: none\n")) << r.out;
 
     const ToolRun usage = Tool(dir, {"dump"});
     EXPECT_EQ(usage.status, 2);

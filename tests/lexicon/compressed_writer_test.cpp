@@ -1,6 +1,7 @@
-// The compressed lexicon writer: the exact bytes of the worked example, every rule of the format checked
-// on what it writes by a decoder of the test's own, the round trip through the reader on word lists with
-// every hard case, the choice of suffix tables, the words it refuses, and the file's atomic replacement.
+// The compressed lexicon writer: the exact bytes of the worked example and its checksums, every rule of
+// the format checked on what it writes by a decoder of the test's own, the round trip through the reader
+// on word lists with every hard case, the choice of suffix tables, the words it refuses, and the file's
+// atomic replacement.
 
 #include "lexicon/compressed_writer.h"
 
@@ -28,6 +29,7 @@ using orta::CLex;
 using orta::CLexSuffixTables;
 using orta::CLexWriterOptions;
 using orta::CLexWriteStats;
+using orta_test::Be32;
 using orta_test::TempDir;
 
 std::string Build(const std::vector<std::string> &words, const CLexWriterOptions &options = {},
@@ -38,11 +40,6 @@ std::string Build(const std::vector<std::string> &words, const CLexWriterOptions
 }
 
 // ---- An independent reading of a written file --------------------------------------------------------
-
-uint32_t Be32(const std::string &s, size_t at) {
-    return (uint32_t{static_cast<uint8_t>(s[at])} << 24) | (uint32_t{static_cast<uint8_t>(s[at + 1])} << 16) |
-           (uint32_t{static_cast<uint8_t>(s[at + 2])} << 8) | uint32_t{static_cast<uint8_t>(s[at + 3])};
-}
 
 std::vector<std::string> Strings(const std::string &table) {
     std::vector<std::string> out;
@@ -77,7 +74,10 @@ std::vector<std::string> CheckedWords(const std::string &file, uint16_t language
         order.push_back(id);
         at += 8 + length;
     }
-    EXPECT_EQ(order, (std::vector<uint32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(order, (std::vector<uint32_t>{1, 2, 3, 4, 6, 5}));
+    // The checksums are those of the file without them, by the format's rule.
+    EXPECT_EQ(orta_test::Section(6, sections[6]),
+              orta_test::ChecksumSection(orta_test::WithoutSection(file, 6)));
     EXPECT_EQ(sections[1], orta_test::Int(language));
     EXPECT_EQ(sections[2], orta_test::Int(section2));
     const std::string &sfx = sections[3];
@@ -171,7 +171,11 @@ TEST(CompressedWriter, WritesTheWorkedExampleByteForByte) {
     options.suffixes = &tables;
     CLexWriteStats stats;
     const std::string image = Build({"cable", "cab", "cabinet", "a", "cabin"}, options, &stats);
-    EXPECT_EQ(image, orta_test::WorkedExample());
+    // The checksums FORMAT.md gives for it, between the index and the segments.
+    const std::string checksums =
+        orta_test::Hex("00 00 00 06  00 00 00 0C  20 AE 58 B8  00 00 00 00  9A 79 48 90");
+    EXPECT_EQ(orta_test::ChecksumSection(orta_test::WorkedExample()), checksums);
+    EXPECT_EQ(image, orta_test::WithChecksums(orta_test::WorkedExample()));
     EXPECT_EQ(stats.words, 5u);
     EXPECT_EQ(stats.shortWords, 1u);
     EXPECT_EQ(stats.segments, 1u);

@@ -24,8 +24,9 @@ constexpr char kDumpUsage[] =
     "usage: orta dump [--words] [--dicts DIR] FILE\n"
     "\n"
     "Shows the compressed lexicon FILE: its language, the section 2 value, the suffix tables with their\n"
-    "codes, and the index (each entry's key, and the offset and size of its segment). With --words also\n"
-    "every word, in index order. Text is shown as UTF-8.\n"
+    "codes, its checksums, and the index (each entry's key, and the offset, size and checksum of its\n"
+    "segment). With --words also every word, in index order, each segment checked against its checksum\n"
+    "as it is read. Text is shown as UTF-8.\n"
     "\n"
     "FILE is a path, or the name of a built dictionary (am, fr, am.lex ...) in the dictionary folder:\n"
     "DIR when given, else $ORTA_DICTS, else the dicts folder of the build this tool belongs to.\n"
@@ -163,6 +164,13 @@ int RunDump(const Args &args) {
         const std::string code = i < clex::kMaxExtendedSuffixes ? "01 " + Hex(i, 2) : "-- --";
         out.Write("  " + code + "  " + text::Cp1252ToUtf8(lex.extended.At(i)) + "\n");
     }
+    // The open has checked the tables against their checksum by now; segments are checked as they load.
+    if (lex.checksums) {
+        out.Write("checksums: CRC-32C; tables 0x" + Hex(lex.tablesChecksum, 8) +
+                  " (matched at open); each segment's below, checked as it is read\n");
+    } else {
+        out.Write("checksums: none\n");
+    }
     uint32_t shortWords = 0;
     for (uint32_t i = 0; i < lex.count; ++i)
         if (CLex_IsShortWord(lex.index[i])) ++shortWords;
@@ -175,6 +183,7 @@ int RunDump(const Args &args) {
             line += "\tshort word";
         } else {
             line += "\toffset " + std::to_string(e.offset) + "\tsize " + std::to_string(e.size);
+            if (lex.checksums) line += "\tchecksum 0x" + Hex(lex.checksums[i], 8);
         }
         out.Write(line + "\n");
     }
