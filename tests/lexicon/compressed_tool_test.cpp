@@ -154,7 +154,12 @@ TEST(DumpTool, FindsBuiltDictionariesByNameInTheDictionaryFolder) {
                  "language: br"));
     const ToolRun missing = Tool(dir, {"dump", "--dicts", dir.path(), "sp"});
     EXPECT_EQ(missing.status, 2);
-    EXPECT_TRUE(Contains(missing.err, "cannot open 'sp'")) << missing.err;
+    // Where it was looked for, so that a person sees which folder to fix.
+    EXPECT_TRUE(Contains(missing.err, "cannot open the dictionary 'sp': no file sp in the working directory"))
+        << missing.err;
+    EXPECT_TRUE(
+        Contains(missing.err, "nor sp or sp.lex in the dictionary folder " + dir.path() + " (from --dicts)"))
+        << missing.err;
 }
 
 TEST(DumpTool, SaysWhyAFileIsRefusedAndGoesOnPastADamagedSegment) {

@@ -258,7 +258,8 @@ TEST(PipeCommandLine, VersionAndBadArguments) {
         std::vector<std::string> args;
         const char *error;
     } cases[] = {
-        {{"pipe", "-d", "xx_YY"}, "cannot open the dictionary xx_YY"},
+        {{"pipe", "-d", "xx_YY"},
+         "cannot open the dictionary 'xx_YY': no file xx_YY in the working directory"},
         {{"-a", "-d"}, "-d needs a DICTIONARY"},
         {{"-a", "--encoding=ebcdic"}, "unknown encoding 'ebcdic'"},
         {{"-a", "-q"}, "unknown argument '-q'"},
