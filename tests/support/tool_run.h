@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -25,18 +26,33 @@ inline std::string ShellQuote(const std::string &s) {
     return q + "'";
 }
 
-// Runs the tool with arguments in dir, standard input from stdinFile (or nothing); environment is put
-// before the command ("ORTA_DICTS=... ").
-inline ToolRun RunTool(const TempDir &dir, const std::vector<std::string> &args,
-                       const std::string &environment = "", const std::string &stdinFile = "/dev/null") {
-    std::string command = environment + ShellQuote(ORTA_TOOL_PATH);
+// Runs a bash command line, where "$ORTA" is the built tool, so that a test can hand it a pipe,
+// a FIFO with a writer, a process substitution or a umask. Its standard error is collected, and its
+// standard output too unless stdoutPath sends that elsewhere (/dev/full, say), in files of dir. The
+// status is the line's.
+inline ToolRun RunShell(const TempDir &dir, const std::string &line, const std::string &stdoutPath = "") {
+    const std::string out = stdoutPath.empty() ? dir.File("out.txt") : stdoutPath;
+    const std::string script = "ORTA=" + ShellQuote(ORTA_TOOL_PATH) + "; { " + line + "\n} >" +
+                               ShellQuote(out) + " 2>" + ShellQuote(dir.File("err.txt"));
+    unlink(dir.File("out.txt").c_str());
+    const int raw = system(("exec bash -c " + ShellQuote(script)).c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, stdoutPath.empty() ? ReadBytes(out) : std::string(),
+            ReadBytes(dir.File("err.txt"))};
+}
+
+// The tool with arguments, as a shell word list.
+inline std::string ToolCommand(const std::vector<std::string> &args) {
+    std::string command = "\"$ORTA\"";
     for (const std::string &a : args)
         command += " " + ShellQuote(a);
-    command += " >" + ShellQuote(dir.File("out.txt")) + " 2>" + ShellQuote(dir.File("err.txt")) + " <" +
-               ShellQuote(stdinFile);
-    const int raw = system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadBytes(dir.File("out.txt")),
-            ReadBytes(dir.File("err.txt"))};
+    return command;
+}
+
+// Runs the tool with arguments, standard input from stdinFile (or nothing); environment is put before
+// the command ("ORTA_DICTS=... ").
+inline ToolRun RunTool(const TempDir &dir, const std::vector<std::string> &args,
+                       const std::string &environment = "", const std::string &stdinFile = "/dev/null") {
+    return RunShell(dir, environment + ToolCommand(args) + " <" + ShellQuote(stdinFile));
 }
 
 }  // namespace orta_test
