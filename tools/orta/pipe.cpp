@@ -205,7 +205,7 @@ LineText Convert(std::string_view line, Encoding encoding, const ForeignLetters 
         return t;
     }
     // One byte a character; Latin-1's controls 0x80-0x9F, whose bytes code page 1252 uses for letters
-    // and signs, become placeholders rather than change meaning.
+    // and signs, become placeholders rather than change meaning (but the four it leaves to them).
     t.bytes = text::FromText(line, encoding).bytes;
     for (size_t i = 0; i <= line.size(); ++i)
         t.starts.push_back(i);

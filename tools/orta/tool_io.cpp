@@ -8,21 +8,31 @@
 
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "engine/orta.h"
 #include "platform/kernel/file.h"
 
 namespace orta::tool {
 
+namespace {
+
+// How the file layer, and the messages, call standard input.
+constexpr char kStandardInput[] = "standard input";
+
+}  // namespace
+
 std::string DescribeInput(const std::string &path) {
-    return path == "-" ? "standard input" : "'" + path + "'";
+    return path == "-" ? kStandardInput : "'" + path + "'";
 }
 
 std::string FileReason(const std::string &path, const std::string &fallback) {
     const std::string &sentence = kernel::LastFileError();
     if (sentence.empty()) return fallback;
-    // The layer names a path in quotes, and standard input without them.
-    for (const std::string &named : {"'" + path + "': ", path + ": "}) {
+    // The layer names a path in quotes, and at times standard input without them.
+    std::vector<std::string> names = {"'" + path + "': "};
+    if (path == kStandardInput) names.push_back(path + ": ");
+    for (const std::string &named : names) {
         const size_t at = sentence.find(named);
         if (at != std::string::npos) return sentence.substr(at + named.size());
     }
@@ -36,7 +46,7 @@ bool ReadInputFile(const std::string &path, std::string *contents, std::string *
     if (r == kernel::ReadResult::kOk) return true;
     std::string reason = r == kernel::ReadResult::kTooLarge
                              ? "it is larger than 64 MiB, the most orta reads"
-                             : FileReason(path == "-" ? "standard input" : path, "it cannot be read");
+                             : FileReason(path == "-" ? kStandardInput : path, "it cannot be read");
     *error = "cannot read " + DescribeInput(path) + ": " + reason;
     return false;
 }
