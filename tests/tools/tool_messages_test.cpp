@@ -45,7 +45,7 @@ class ToolMessagesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         WriteBytes(user_, "#LID 24941\r\nsalt\r\npepper\r\nbread\r\n");
-        WriteBytes(text_, "salt pepper bread\n");
+        WriteBytes(text_, "salt\npepper\nbread\n");  // a text, and a word list
         ASSERT_EQ(orta_test::RunTool(dir_, {"mklex", text_, lex_}).status, 0);
     }
     TempDir dir_;
@@ -189,48 +189,93 @@ TEST_F(ToolMessagesTest, ADictionaryFoundNowhereNamesThePlacesSearched) {
     }
 }
 
+// Holds a named lock in a process of its own (a real other holder, as another instance would be) from
+// its construction until Release().
+class LockHolder {
+  public:
+    explicit LockHolder(const std::string &name) {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            orta::kernel::NamedMutex held(name);
+            const char ok = held.Lock(orta::kernel::kLockWaitMs) ? 'y' : 'n';
+            if (write(ready[1], &ok, 1) != 1) _exit(1);
+            pause();
+            _exit(0);
+        }
+        close(ready[1]);
+        char ok = 0;
+        held_ = pid_ > 0 && read(ready[0], &ok, 1) == 1 && ok == 'y';
+        close(ready[0]);
+    }
+    ~LockHolder() { Release(); }
+    LockHolder(const LockHolder &) = delete;
+    LockHolder &operator=(const LockHolder &) = delete;
+
+    bool held() const { return held_; }
+    pid_t pid() const { return pid_; }
+    void Release() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    bool held_ = false;
+};
+
 // Another process holds the session lock: the tool says once that it waits and who holds the lock, and
 // goes on when the holder lets go. The holder is a real process holding the real lock, released as soon
-// as the notice is seen, so that others that open sessions meanwhile are barely delayed.
+// as the notice is seen, so that others that open sessions meanwhile are barely delayed. The pipe says
+// nothing: editors read its standard error with its answers, and an unexpected line there ends their
+// session.
 TEST_F(ToolMessagesTest, AWaitForTheSessionLockIsToldOnceWithItsHolder) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        orta::kernel::NamedMutex held("ORTA_Mutex");
-        const char ok = held.Lock(orta::kernel::kLockWaitMs) ? 'y' : 'n';
-        if (write(ready[1], &ok, 1) != 1) _exit(1);
-        pause();
-        _exit(0);
+    const struct {
+        std::vector<std::string> args;
+        bool told;
+        std::string out;
+    } cases[] = {
+        {{"words", text_}, true, "0\tsalt\n5\tpepper\n12\tbread\n3 words\n"},
+        {{"-a", "-d", lex_},
+         false,
+         "@(#) International Ispell Version 3.1.20 (but really ORTA 0.1)\n*\n\n*\n\n*\n\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        LockHolder holder("ORTA_Mutex");
+        ASSERT_TRUE(holder.held());
+        const std::string out = dir_.File("lock.out"), err = dir_.File("lock.err");
+        unlink(err.c_str());
+        const pid_t tool = fork();
+        ASSERT_GE(tool, 0);
+        if (tool == 0) {
+            const std::string line = ToolCommand(c.args) + " <" + ShellQuote(text_) + " >" + ShellQuote(out) +
+                                     " 2>" + ShellQuote(err);
+            execl("/bin/bash", "bash", "-c", ("ORTA=" + ShellQuote(ORTA_TOOL_PATH) + "; " + line).c_str(),
+                  static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        const std::string notice =
+            "orta: waiting for the lock ORTA_Mutex, held by process " + std::to_string(holder.pid()) + "\n";
+        if (c.told) {
+            EXPECT_TRUE(orta_test::WaitUntil([&] { return Contains(ReadBytes(err), notice); }))
+                << ReadBytes(err);
+        } else {
+            // Nothing to wait for when nothing is told: time enough to reach the lock, which a run that
+            // has not reached it by then passes without showing anything.
+            usleep(500 * 1000);
+        }
+        holder.Release();
+        int raw = 0;
+        waitpid(tool, &raw, 0);
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 0);
+        EXPECT_EQ(ReadBytes(err), c.told ? notice : "");
+        EXPECT_EQ(ReadBytes(out), c.out);
     }
-    close(ready[1]);
-    char ok = 0;
-    ASSERT_EQ(read(ready[0], &ok, 1), 1);
-    close(ready[0]);
-    ASSERT_EQ(ok, 'y');
-
-    const std::string out = dir_.File("words.out"), err = dir_.File("words.err");
-    const pid_t tool = fork();
-    ASSERT_GE(tool, 0);
-    if (tool == 0) {
-        const std::string line = ShellQuote(ORTA_TOOL_PATH) + " words " + ShellQuote(text_) + " >" +
-                                 ShellQuote(out) + " 2>" + ShellQuote(err);
-        execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    const std::string notice =
-        "orta: waiting for the lock ORTA_Mutex, held by process " + std::to_string(holder) + "\n";
-    const bool told = orta_test::WaitUntil([&] { return Contains(ReadBytes(err), notice); });
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
-    int raw = 0;
-    waitpid(tool, &raw, 0);
-    EXPECT_TRUE(told) << ReadBytes(err);
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 0);
-    EXPECT_EQ(ReadBytes(err), notice);
-    EXPECT_EQ(ReadBytes(out), "0\tsalt\n5\tpepper\n12\tbread\n3 words\n");
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
 #include "platform/kernel/file.h"
+#include "platform/kernel/named_mutex.h"
 #include "platform/text/cp1252.h"
 #include "tools/orta/commands.h"
 #include "tools/orta/dict_folder.h"
@@ -524,6 +525,9 @@ int RunPipe(const Args &args) {
     }
     // A client that goes away must end the run with an error, not a signal.
     signal(SIGPIPE, SIG_IGN);
+    // Editors read standard error mixed with the answers (Emacs does), and a line there that they do
+    // not expect ends their session: a short wait for the session lock is not worth telling them.
+    kernel::SetLockWaitNotice(nullptr);
 
     EngineSession session;
     if (session.Open() < 0) {
