@@ -1,5 +1,7 @@
 // Fuzz target for the UTF-8 <-> code page 1252 conversion: any bytes read as UTF-8 must come back
-// byte for byte, and any bytes read as code page 1252 must keep every byte through UTF-8 and back.
+// byte for byte (and be well-formed exactly up to the first byte kept aside alone), any bytes read as
+// code page 1252 must keep every byte through UTF-8 and back, and any bytes read in an 8-bit encoding
+// must come back from it byte for byte.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -37,9 +39,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         Require(Cp1252ToUtf8(exact) == in);
     }
 
+    // Well-formed up to the first invalid byte, which is the first byte kept aside alone; nothing
+    // aside alone means all of it is well-formed.
+    const size_t bad = FirstInvalidUtf8(in);
+    size_t at = 0, aside = 0, firstAlone = std::string_view::npos;
+    for (unsigned char b : t.bytes) {
+        const size_t length =
+            b == kPlaceholder ? t.aside[aside++].size() : Cp1252ToUtf8(std::string(1, b)).size();
+        if (b == kPlaceholder && length == 1) {
+            firstAlone = at;
+            break;
+        }
+        at += length;
+    }
+    Require(bad == firstAlone);
+    if (bad != std::string_view::npos) Require(FirstInvalidUtf8(in.substr(0, bad)) == std::string_view::npos);
+
     // As code page 1252: the placeholder comes back as a placeholder (kept aside as U+FFFD), every
     // other byte as itself.
     const std::string utf8 = Cp1252ToUtf8(in);
     Require(FromUtf8(utf8).bytes == in);
+
+    // In the 8-bit encodings: one byte a character, each kept or put aside, and back exactly.
+    for (Encoding e : {Encoding::kLatin1, Encoding::kCp1252}) {
+        const Cp1252Text eight = FromText(in, e);
+        Require(eight.bytes.size() == in.size());
+        std::string back;
+        Require(ToText(eight.bytes, eight.aside, e, &back) && back == in);
+    }
     return 0;
 }

@@ -1,6 +1,6 @@
-// UTF-8 <-> code page 1252 at the edges of the system, with placeholders for what the code page cannot
-// hold. The decoder accepts exactly the well-formed sequences of the Unicode standard (its table 3-7) and
-// reads nothing past the end of its input.
+// UTF-8 (and Latin-1) <-> code page 1252 at the edges of the system, with placeholders for what the code
+// page cannot hold. The decoder accepts exactly the well-formed sequences of the Unicode standard (its table
+// 3-7) and reads nothing past the end of its input.
 #include "platform/text/cp1252.h"
 
 #include <cstddef>
@@ -178,6 +178,65 @@ bool Utf8ToCp1252Exact(std::string_view utf8, std::string *out) {
 
 std::string Cp1252ToUtf8(std::string_view cp1252) {
     return ToUtf8(cp1252, {});
+}
+
+size_t FirstInvalidUtf8(std::string_view utf8) {
+    const unsigned char *const begin = Begin(utf8);
+    const unsigned char *const end = begin + utf8.size();
+    for (const unsigned char *p = begin; p < end;) {
+        char32_t cp = 0;
+        const size_t n = DecodeUtf8(p, end, &cp);
+        if (n == 0) return static_cast<size_t>(p - begin);
+        p += n;
+    }
+    return std::string_view::npos;
+}
+
+Cp1252Text FromText(std::string_view text, Encoding encoding) {
+    if (encoding == Encoding::kUtf8) return FromUtf8(text);
+    Cp1252Text result;
+    result.bytes.reserve(text.size());
+    for (const unsigned char b : text) {
+        const int byte = CodePointToByte(encoding == Encoding::kLatin1 ? b : ByteToCodePoint(b));
+        if (byte >= 0) {
+            result.bytes.push_back(static_cast<char>(byte));
+        } else {
+            result.bytes.push_back(static_cast<char>(kPlaceholder));
+            result.aside.emplace_back(1, static_cast<char>(b));
+        }
+    }
+    return result;
+}
+
+bool ToText(std::string_view cp1252, const std::vector<std::string> &aside, Encoding encoding,
+            std::string *out, size_t *at) {
+    if (encoding == Encoding::kUtf8) {
+        *out = ToUtf8(cp1252, aside);
+        return true;
+    }
+    std::string bytes;
+    bytes.reserve(cp1252.size());
+    size_t next = 0;
+    for (size_t i = 0; i < cp1252.size(); ++i) {
+        const auto b = static_cast<unsigned char>(cp1252[i]);
+        bool held = true;
+        if (IsPlaceholder(b)) {
+            held = next < aside.size();
+            if (held) bytes += aside[next++];
+        } else if (encoding == Encoding::kLatin1) {
+            const char32_t cp = ByteToCodePoint(b);
+            held = cp <= 0xFF;
+            if (held) bytes.push_back(static_cast<char>(cp));
+        } else {
+            bytes.push_back(static_cast<char>(b));
+        }
+        if (!held) {
+            if (at) *at = i;
+            return false;
+        }
+    }
+    *out = std::move(bytes);
+    return true;
 }
 
 }  // namespace orta::text

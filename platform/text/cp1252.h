@@ -1,7 +1,7 @@
-// The one conversion between UTF-8 (the terminal, text files, cookbook files, settings, word lists) and
-// code page 1252 (all text inside ORTA). Nothing else converts. Text that code page 1252 cannot hold is
-// never lost: each such character, and each byte of invalid UTF-8, becomes one placeholder byte and its
-// original bytes are kept aside, in order, so that converting back is byte-exact.
+// The one conversion between UTF-8 (the terminal, text files, cookbook files, settings, word lists), or
+// a text file's 8-bit encoding, and code page 1252 (all text inside ORTA). Nothing else converts. Text that
+// code page 1252 cannot hold is never lost: each such character, and each byte of invalid UTF-8, becomes one
+// placeholder byte and its original bytes are kept aside, in order, so that converting back is byte-exact.
 #ifndef ORTA_PLATFORM_TEXT_CP1252_H
 #define ORTA_PLATFORM_TEXT_CP1252_H
 
@@ -46,6 +46,29 @@ bool Utf8ToCp1252Exact(std::string_view utf8, std::string *out);
 
 // Converts code page 1252 to UTF-8 when nothing was kept aside: every placeholder becomes U+FFFD.
 std::string Cp1252ToUtf8(std::string_view cp1252);
+
+// Where utf8 stops being well-formed: the offset of the first byte that does not begin a well-formed
+// sequence (the first byte FromUtf8 keeps aside alone), or npos when all of it is well-formed.
+size_t FirstInvalidUtf8(std::string_view utf8);
+
+// The encodings a person's text file may be in: UTF-8, or one byte a character in Latin-1 (ISO 8859-1,
+// where a byte is its code point) or in code page 1252 itself.
+enum class Encoding { kUtf8, kLatin1, kCp1252 };
+
+// Converts text in any of the encodings as FromUtf8 converts UTF-8 (which it does for kUtf8): in an
+// 8-bit encoding every byte is one character, and a character the code page cannot hold (Latin-1's
+// controls 0x80-0x9F but the four whose bytes code page 1252 leaves to them; the byte 0x81 in either)
+// becomes a placeholder with its byte kept aside. Never fails.
+Cp1252Text FromText(std::string_view text, Encoding encoding);
+
+// Converts back to the encoding, putting the aside bytes, in order, at the placeholders, so that
+// ToText(FromText(s, e).bytes, FromText(s, e).aside, e) gives back s exactly. For UTF-8 this is ToUtf8
+// and never fails. For an 8-bit encoding it fails, leaving *out unchanged and the offset in cp1252 of
+// the culprit in *at (when given), at the first character the encoding cannot hold (in Latin-1, the
+// characters of code page 1252's bytes 0x80-0x9F but the four controls) and at a placeholder with
+// nothing left aside, since no replacement character exists there.
+bool ToText(std::string_view cp1252, const std::vector<std::string> &aside, Encoding encoding,
+            std::string *out, size_t *at = nullptr);
 
 }  // namespace orta::text
 

@@ -1,6 +1,7 @@
 // The check dialogs in a real terminal, as people use them: `orta check` corrects two words of a text
-// file with the current word selected in the context pane at each problem, and the check of a whole
-// cookbook (orta-dialogs selections) corrects a title that is then in the cookbook file.
+// file with the current word selected in the context pane at each problem, writes a text back in its
+// 8-bit encoding or not at all, and reads a pipe; and the check of a whole cookbook (orta-dialogs
+// selections) corrects a title that is then in the cookbook file.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -94,6 +95,82 @@ TEST_F(CheckTerminalTest, OrtaCheckWritesThroughALinkKeepingTheFileRights) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A text in an 8-bit encoding comes back in that encoding, byte for byte where nothing was corrected:
+// Latin-1's controls and code page 1252's curly quotes and its undefined byte 0x81 included.
+TEST_F(CheckTerminalTest, OrtaCheckWritesBackInTheEncodingOfTheFile) {
+    const struct {
+        const char *encoding;
+        std::string before, after;
+    } cases[] = {
+        {"latin1", "Bake the cakke.\ncaf\xE9 \x85\n", "Bake the cake.\ncaf\xE9 \x85\n"},
+        {"cp1252", "Bake the cakke.\n\x93\x63\x61\x66\xE9\x94 \x81\n",
+         "Bake the cake.\n\x93\x63\x61\x66\xE9\x94 \x81\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const std::string text = dir_.File(std::string(c.encoding) + ".txt");
+        WriteBytes(text, c.before);
+        orta_test::ProgramPane pane{dir_.File(std::string(c.encoding) + ".err"),
+                                    dir_.File(std::string(c.encoding) + ".done")};
+        pane.Run(Quote(ORTA_TOOL_PATH) + " check --settings " + Quote(ini_) + " --encoding " + c.encoding +
+                 " " + Quote(text));
+        ASSERT_TRUE(pane.WaitForText("[cakke")) << pane.Capture().text << pane.Errors();
+        // The text shows as it is, é and all.
+        EXPECT_TRUE(pane.Capture().Has("caf\xC3\xA9")) << pane.Capture().text;
+        ASSERT_TRUE(pane.WaitForText("[cake ")) << pane.Capture().text;
+        pane.Keys("M-c");
+        ASSERT_TRUE(pane.WaitForText("No errors found at this time")) << pane.Capture().text;
+        pane.Keys("Enter");
+        ASSERT_TRUE(pane.WaitFor([](const Screen &s) { return !s.Has("No errors found"); }));
+        pane.Keys("Escape");
+        EXPECT_EQ(pane.ExitStatus(), "0\n") << pane.Errors();
+        EXPECT_EQ(ReadBytes(text), c.after) << orta_test::Show(ReadBytes(text));
+    }
+}
+
+// A correction that the file's encoding cannot hold (œ is not Latin-1) is never written in another
+// encoding: the file stays as it was, and the message says why.
+TEST_F(CheckTerminalTest, OrtaCheckWritesNothingWhenACorrectionDoesNotFitTheEncoding) {
+    const std::string text = dir_.File("recipe.txt");
+    const std::string bytes = "Bake the cakke.\ncaf\xE9\n";
+    WriteBytes(text, bytes);
+    pane_.Run(Quote(ORTA_TOOL_PATH) + " check --settings " + Quote(ini_) + " --encoding latin1 " +
+              Quote(text));
+    ASSERT_TRUE(pane_.WaitForText("[cake ")) << pane_.Capture().text << pane_.Errors();
+    // Into the replacement field, in place of the suggestion.
+    const auto field = pane_.Capture().Find("[cake ");
+    pane_.Click({field.first, field.second + 2});
+    pane_.Keys("End BSpace BSpace BSpace BSpace");
+    pane_.Type("c\xC5\x93ur");
+    ASSERT_TRUE(pane_.WaitForText("[c\xC5\x93ur ")) << pane_.Capture().text;
+    pane_.Keys("M-c");
+    // The new word is no American English word either: it is reported in turn, and the check ends there.
+    ASSERT_TRUE(pane_.WaitForText("Bake the c\xC5\x93ur.")) << pane_.Capture().text;
+    pane_.Keys("Escape");
+    EXPECT_EQ(pane_.ExitStatus(), "1\n") << pane_.Errors();
+    EXPECT_NE(
+        pane_.Errors().find("orta: check: a correction holds '\xC5\x93', which Latin-1 cannot hold; nothing "
+                            "written"),
+        std::string::npos)
+        << pane_.Errors();
+    EXPECT_EQ(ReadBytes(text), bytes);
+}
+
+// A text that comes through a pipe is read to its end and its corrections go to --output.
+TEST_F(CheckTerminalTest, OrtaCheckReadsAPipeAndWritesTheOutput) {
+    const std::string output = dir_.File("corrected.txt");
+    pane_.Run("bash -c " + Quote(Quote(ORTA_TOOL_PATH) + " check --settings " + Quote(ini_) + " --output " +
+                                 Quote(output) + " <(printf 'Add sugarr.\\n')"));
+    ASSERT_TRUE(pane_.WaitForText("[sugarr")) << pane_.Capture().text << pane_.Errors();
+    pane_.Keys("M-c");
+    ASSERT_TRUE(pane_.WaitForText("No errors found at this time")) << pane_.Capture().text;
+    pane_.Keys("Enter");
+    ASSERT_TRUE(pane_.WaitFor([](const Screen &s) { return !s.Has("No errors found"); }));
+    pane_.Keys("Escape");
+    EXPECT_EQ(pane_.ExitStatus(), "0\n") << pane_.Errors();
+    EXPECT_EQ(ReadBytes(output), "Add sugar.\n");
 }
 
 TEST_F(CheckTerminalTest, CookbookTitleCorrectedInTheFile) {

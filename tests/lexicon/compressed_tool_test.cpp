@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,92 @@ TEST(MklexTool, RefusesWrongCommandLinesAndFilesWithStatusTwo) {
     EXPECT_TRUE(Contains(none.err, "there are no words to write")) << none.err;
 }
 
+// OUT as people name it: a new file, a file reached through a link, and things that must not be
+// replaced (a FIFO, which a plain open would wait on; a device, which a plain replacement would turn into
+// a file; a read-only file). What stays a FIFO or a device, and what rights a written file has, is
+// looked at on disk afterwards.
+TEST(MklexTool, ReplacesOnlyAWritableRegularFileAndKeepsWhatItIs) {
+    TempDir dir;
+    const std::string list = dir.File("words.txt"), reference = dir.File("reference.lex");
+    WriteBytes(list, "salt\npepper\n");
+    ASSERT_EQ(Tool(dir, {"mklex", list, reference}).status, 0);
+    const std::string lexicon = ReadBytes(reference);
+    auto mode = [](const std::string &path) {
+        struct stat st;
+        return stat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+    };
+    auto isLink = [](const std::string &path) {
+        struct stat st;
+        return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    };
+    const struct {
+        const char *name;
+        std::string setup;  // shell commands that make what OUT names
+        std::string out;    // OUT, as given
+        const char *umask;
+        int status;
+        std::string message;                                // in stderr
+        std::function<void(const std::string &out)> after;  // what must hold on disk
+    } cases[] = {
+        {"NewFile", "", dir.File("new.lex"), "022", 0, "",
+         [&](const std::string &out) {
+             EXPECT_EQ(ReadBytes(out), lexicon);
+             EXPECT_EQ(mode(out) & 07777, 0644u);
+         }},
+        {"NewFileUnderAnotherMask", "", dir.File("masked.lex"), "027", 0, "",
+         [&](const std::string &out) { EXPECT_EQ(mode(out) & 07777, 0640u); }},
+        {"ExistingFileKeepsItsRights", "printf old >existing.lex; chmod 604 existing.lex",
+         dir.File("existing.lex"), "077", 0, "",
+         [&](const std::string &out) {
+             EXPECT_EQ(ReadBytes(out), lexicon);
+             EXPECT_EQ(mode(out) & 07777, 0604u);
+         }},
+        {"Link", "printf old >target.lex; chmod 640 target.lex; ln -s target.lex link.lex",
+         dir.File("link.lex"), "022", 0, "",
+         [&](const std::string &out) {
+             EXPECT_TRUE(isLink(out));
+             EXPECT_EQ(ReadBytes(dir.File("target.lex")), lexicon);
+             EXPECT_EQ(mode(dir.File("target.lex")) & 07777, 0640u);
+         }},
+        {"LinkToAMissingFile", "ln -s made.lex dangling.lex", dir.File("dangling.lex"), "022", 0, "",
+         [&](const std::string &out) {
+             EXPECT_TRUE(isLink(out));
+             EXPECT_EQ(ReadBytes(dir.File("made.lex")), lexicon);
+         }},
+        {"Fifo", "mkfifo fifo.lex", dir.File("fifo.lex"), "022", 2,
+         "mklex: cannot write '" + dir.File("fifo.lex") + "': it is a pipe; nothing written",
+         [&](const std::string &out) { EXPECT_TRUE(S_ISFIFO(mode(out))); }},
+        {"ReadOnlyFile", "printf old >read-only.lex; chmod 444 read-only.lex", dir.File("read-only.lex"),
+         "022", 2,
+         "mklex: cannot write '" + dir.File("read-only.lex") + "': it is read-only; nothing written",
+         [&](const std::string &out) {
+             EXPECT_EQ(ReadBytes(out), "old");
+             EXPECT_EQ(mode(out) & 07777, 0444u);
+         }},
+        {"Device", "", "/dev/full", "022", 2,
+         "mklex: cannot write '/dev/full': it is a device; nothing written",
+         [&](const std::string &out) { EXPECT_TRUE(S_ISCHR(mode(out))); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const orta_test::ToolRun r =
+            orta_test::RunShell(dir, "cd " + orta_test::ShellQuote(dir.path()) + " && " + c.setup +
+                                         (c.setup.empty() ? "" : " && ") + "umask " + c.umask +
+                                         " && timeout 60 " + orta_test::ToolCommand({"mklex", list, c.out}));
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.message.empty()) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
+            EXPECT_EQ(r.out, "");
+        }
+        c.after(c.out);
+    }
+    // Nothing left behind: no temporary file beside any of them.
+    for (const std::string &name : orta_test::Names(dir.path()))
+        EXPECT_EQ(name.find("orta-tmp"), std::string::npos) << name;
+}
+
 TEST(MklexTool, HelpGoesToStandardOutput) {
     TempDir dir;
     for (const char *command : {"mklex", "dump"}) {
@@ -167,7 +255,12 @@ TEST(DumpTool, FindsBuiltDictionariesByNameInTheDictionaryFolder) {
                  "language: br"));
     const ToolRun missing = Tool(dir, {"dump", "--dicts", dir.path(), "sp"});
     EXPECT_EQ(missing.status, 2);
-    EXPECT_TRUE(Contains(missing.err, "cannot open 'sp'")) << missing.err;
+    // Where it was looked for, so that a person sees which folder to fix.
+    EXPECT_TRUE(Contains(missing.err, "cannot open the dictionary 'sp': no file sp in the working directory"))
+        << missing.err;
+    EXPECT_TRUE(
+        Contains(missing.err, "nor sp or sp.lex in the dictionary folder " + dir.path() + " (from --dicts)"))
+        << missing.err;
 }
 
 TEST(DumpTool, SaysWhyAFileIsRefusedAndGoesOnPastADamagedSegment) {

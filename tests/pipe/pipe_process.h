@@ -16,14 +16,20 @@ namespace orta_test {
 
 class PipeProcess {
   public:
-    // Starts the tool with args; extraEnv ("NAME=value") is added to the environment.
-    PipeProcess(const std::vector<std::string> &args, const std::vector<std::string> &extraEnv = {}) {
+    // Starts the tool with args; extraEnv ("NAME=value") is added to the environment. Its standard error
+    // goes to the file errors when one is named, else where the test's goes.
+    PipeProcess(const std::vector<std::string> &args, const std::vector<std::string> &extraEnv = {},
+                const std::string &errors = "") {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             dup2(in[0], 0);
             dup2(out[1], 1);
+            if (!errors.empty()) {
+                const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                if (fd >= 0) dup2(fd, 2);
+            }
             close(in[1]);
             close(out[0]);
             for (const std::string &e : extraEnv)

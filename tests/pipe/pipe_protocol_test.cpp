@@ -54,9 +54,9 @@ class PipeTest : public ::testing::Test {
         if (orta_test::AmericanDictionary().empty())
             GTEST_SKIP() << "no am.lex: scripts/test.sh builds the dictionaries first";
     }
-    // Starts `orta ARGS` and reads its version line.
+    // Starts `orta ARGS` and reads its version line; its standard error goes to errors_.
     std::unique_ptr<PipeProcess> Start(const std::vector<std::string> &args) {
-        auto p = std::make_unique<PipeProcess>(args, std::vector<std::string>{DictsEnv()});
+        auto p = std::make_unique<PipeProcess>(args, std::vector<std::string>{DictsEnv()}, errors_);
         EXPECT_EQ(p->ReadLine(), kVersionLine);
         return p;
     }
@@ -64,7 +64,9 @@ class PipeTest : public ::testing::Test {
         p->Send(line + "\n");
         return Short(p->ReadAnswer());
     }
+    std::string Errors() const { return ReadBytes(errors_); }
     TempDir dir_;
+    const std::string errors_ = dir_.File("errors.txt");
 };
 
 // Every word gets its line in order, correct ones `*`, misspelled ones `&` with their count, offset
@@ -184,25 +186,44 @@ TEST_F(PipeTest, ChoosesTheMainDictionary) {
 // Words that cannot be kept in a code page 1252 dictionary, and personal dictionaries that cannot be
 // written: the word is accepted for the run, the reason goes to stderr, and the answers go on.
 TEST_F(PipeTest, AdditionsThatCannotBeStored) {
-    const std::string blocked = dir_.File("folder");
+    const std::string blocked = dir_.File("folder"), readOnly = dir_.File("read-only.tlx");
     mkdir(blocked.c_str(), 0700);
+    WriteBytes(readOnly, "#LID 24941\r\n");
+    chmod(readOnly.c_str(), 0444);
     struct Case {
         std::vector<std::string> args;
         const char *add, *check;
         std::vector<std::string> answer;
+        std::string error;  // on stderr
     } cases[] = {
         {{"-a", "-p", dir_.File("p.tlx")},
          "*\xC5\x81\xC3\xB3"
          "d\xC5\xBA",
          "\xC5\x81\xC3\xB3"
          "d\xC5\xBA recieve",
-         {"*", "& recieve 16 5: receive, relieve, ..."}},
-        {{"-a", "-p", blocked}, "*zorbix", "zorbix", {"*"}},
-        {{"-a"}, "*zorbix", "zorbix", {"*"}},
+         {"*", "& recieve 16 5: receive, relieve, ..."},
+         "holds characters that code page 1252 cannot: accepted for this run only"},
+        // The reasons are the system's: a folder where the file should be, a file made read-only.
+        {{"-a", "-p", blocked},
+         "*zorbix",
+         "zorbix",
+         {"*"},
+         "cannot create the personal dictionary '" + blocked + "': File exists; accepted for this run only"},
+        {{"-a", "-p", readOnly},
+         "*zorbix",
+         "zorbix",
+         {"*"},
+         "cannot add 'zorbix' to '" + readOnly + "': it is read-only; accepted for this run only"},
+        {{"-a"},
+         "*zorbix",
+         "zorbix",
+         {"*"},
+         "no personal dictionary (-p FILE): 'zorbix' is accepted for this run only"},
         {{"-a"},
          "@\xCE\xB1\xCE\xB2\xCE\xB3",
          "\xCE\xB1\xCE\xB2\xCE\xB3 \xCE\xB1\xCE\xB2",
-         {"*", "# \xCE\xB1\xCE\xB2 4"}},
+         {"*", "# \xCE\xB1\xCE\xB2 4"},
+         ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.add);
@@ -210,9 +231,61 @@ TEST_F(PipeTest, AdditionsThatCannotBeStored) {
         p->Send(std::string(c.add) + "\n");
         EXPECT_EQ(Ask(p.get(), c.check), c.answer);
         EXPECT_EQ(p->Finish(), 0);
+        if (c.error.empty())
+            EXPECT_EQ(Errors(), "");
+        else
+            EXPECT_NE(Errors().find("orta: pipe: "), std::string::npos) << Errors();
+        EXPECT_NE(Errors().find(c.error), std::string::npos) << Errors();
     }
     EXPECT_FALSE(orta_test::Exists(dir_.File("p.tlx")));
     EXPECT_EQ(orta_test::Names(blocked), std::vector<std::string>{});
+    EXPECT_EQ(ReadBytes(readOnly), "#LID 24941\r\n");
+}
+
+// A word longer than the engine keeps would be kept cut, as a prefix that is another word: it is refused
+// whole, in every dictionary, and stderr says so. The length is that of the word in code page 1252, so
+// 40 accented letters (80 bytes of UTF-8) fit.
+TEST_F(PipeTest, WordsLongerThanTheEngineKeepsAreRefused) {
+    const std::string personal = dir_.File("personal.tlx");
+    auto accented = [](size_t n) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i)
+            s += "\xC3\xA9";
+        return s;
+    };
+    const std::string fits(63, 'q');
+    const struct {
+        char command;
+        std::string word, prefix;  // prefix: the engine's cut of it, which must stay unknown
+    } refused[] = {
+        {'*', std::string(64, 'x'), std::string(63, 'x')},
+        {'&', std::string(2000, 'Y'), std::string(63, 'y')},
+        {'@', std::string(100, 'z'), std::string(63, 'z')},
+        {'*', accented(64), accented(63)},
+    };
+    auto p = Start({"-a", "-p", personal});
+    for (const auto &r : refused) {
+        SCOPED_TRACE(std::string(1, r.command) + std::to_string(r.word.size()));
+        p->Send(std::string(1, r.command) + r.word + "\n");
+        const std::vector<std::string> answer = Ask(p.get(), r.prefix);
+        ASSERT_EQ(answer.size(), 1u);
+        EXPECT_NE(answer[0], "*");
+    }
+    EXPECT_FALSE(orta_test::Exists(personal));
+    // At the longest the engine keeps, words are added.
+    p->Send("*" + fits + "\n*" + accented(40) + "\n");
+    EXPECT_EQ(Ask(p.get(), fits + " " + accented(40)), (std::vector<std::string>{"*", "*"}));
+    EXPECT_EQ(p->Finish(), 0);
+    EXPECT_EQ(ReadBytes(personal), "#LID 24941\r\n" + fits + "\ti\r\n" + std::string(40, '\xE9') + "\ti\r\n");
+    const std::string errors = Errors();
+    size_t told = 0;
+    for (size_t at = errors.find("characters a dictionary keeps: not added"); at != std::string::npos;
+         at = errors.find("characters a dictionary keeps: not added", at + 1))
+        ++told;
+    EXPECT_EQ(told, 4u) << errors;
+    EXPECT_NE(errors.find("orta: pipe: 'xxxxxxxxxxxxxxxxxxxx...' (64 characters) is longer than the 63"),
+              std::string::npos)
+        << errors;
 }
 
 // Whatever a line holds (NUL bytes, a line end of CR LF, a word far longer than any the engine takes,
@@ -258,7 +331,8 @@ TEST(PipeCommandLine, VersionAndBadArguments) {
         std::vector<std::string> args;
         const char *error;
     } cases[] = {
-        {{"pipe", "-d", "xx_YY"}, "cannot open the dictionary xx_YY"},
+        {{"pipe", "-d", "xx_YY"},
+         "cannot open the dictionary 'xx_YY': no file xx_YY in the working directory"},
         {{"-a", "-d"}, "-d needs a DICTIONARY"},
         {{"-a", "--encoding=ebcdic"}, "unknown encoding 'ebcdic'"},
         {{"-a", "-q"}, "unknown argument '-q'"},

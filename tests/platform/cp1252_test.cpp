@@ -17,9 +17,13 @@
 namespace {
 
 using orta::text::Cp1252ToUtf8;
+using orta::text::Encoding;
+using orta::text::FirstInvalidUtf8;
+using orta::text::FromText;
 using orta::text::FromUtf8;
 using orta::text::kPlaceholder;
 using orta::text::kReplacementUtf8;
+using orta::text::ToText;
 using orta::text::ToUtf8;
 using orta::text::Utf8ToCp1252Exact;
 
@@ -109,6 +113,29 @@ TEST_P(Cp1252Cases, ConvertsAndRoundTrips) {
     EXPECT_EQ(t.bytes, c.cp1252);
     EXPECT_EQ(t.aside, c.aside);
     EXPECT_EQ(ToUtf8(t.bytes, t.aside), c.utf8);
+}
+
+// The first invalid byte is where the conversion first keeps a single byte aside: valid sequences that
+// the code page lacks are kept aside whole, and a lone byte aside is never a well-formed character.
+TEST_P(Cp1252Cases, FirstInvalidByteIsTheFirstKeptAsideAlone) {
+    const Case &c = GetParam();
+    size_t expected = std::string_view::npos, at = 0, aside = 0;
+    for (unsigned char b : c.cp1252) {
+        const size_t length =
+            b == kPlaceholder ? c.aside[aside++].size() : Cp1252ToUtf8(std::string(1, b)).size();
+        if (b == kPlaceholder && length == 1) {
+            expected = at;
+            break;
+        }
+        at += length;
+    }
+    EXPECT_EQ(FirstInvalidUtf8(c.utf8), expected);
+    // For UTF-8 the conversions named by their encoding are the UTF-8 ones.
+    const orta::text::Cp1252Text t = FromText(c.utf8, Encoding::kUtf8);
+    EXPECT_EQ(t.bytes, c.cp1252);
+    std::string back;
+    ASSERT_TRUE(ToText(t.bytes, t.aside, Encoding::kUtf8, &back));
+    EXPECT_EQ(back, c.utf8);
 }
 
 TEST_P(Cp1252Cases, ExactConversionOnlyWhenNothingIsAside) {
@@ -209,6 +236,80 @@ TEST(Cp1252, ExactConversionNeverYieldsAPlaceholder) {
     EXPECT_FALSE(Utf8ToCp1252Exact(B("{C2}{81}"), &out));
     EXPECT_TRUE(Utf8ToCp1252Exact("", &out));
     EXPECT_EQ(out, "");
+}
+
+// A text cut anywhere: a cut inside a sequence makes that sequence's first byte the first invalid one.
+TEST(Cp1252, FirstInvalidByteOfEveryPrefix) {
+    const std::string text = "a é € 🍲 z";
+    size_t start = 0;  // where the character holding the cut begins
+    for (size_t n = 0; n <= text.size(); ++n) {
+        const auto b = n < text.size() ? static_cast<unsigned char>(text[n]) : 0;
+        const bool boundary = n == text.size() || (b & 0xC0) != 0x80;
+        EXPECT_EQ(FirstInvalidUtf8(std::string_view(text).substr(0, n)),
+                  boundary ? std::string_view::npos : start)
+            << "prefix of " << n << " bytes";
+        if (boundary) start = n;
+    }
+    EXPECT_EQ(FirstInvalidUtf8(B("caf{C3}{A9} cr{E8}me")), 8u);
+}
+
+// In the 8-bit encodings every byte is a character. Code page 1252 keeps all but the placeholder's own
+// byte; Latin-1's controls 0x80-0x9F mean other characters in code page 1252, so only the four whose
+// bytes it leaves undefined keep theirs.
+TEST(Cp1252, EightBitEncodingsKeepEveryByteAsideOrInPlace) {
+    struct Case {
+        Encoding encoding;
+        std::string text, cp1252;
+        std::vector<std::string> aside;
+    } cases[] = {
+        {Encoding::kLatin1, B("cr{E8}me br{FB}l{E9}e {FF}"), B("cr{E8}me br{FB}l{E9}e {FF}"), {}},
+        {Encoding::kLatin1, B("{80}{9C}x{81}"), P + P + "x" + P, {B("{80}"), B("{9C}"), B("{81}")}},
+        {Encoding::kLatin1, B("{8D}{8F}{90}{9D}"), B("{8D}{8F}{90}{9D}"), {}},
+        {Encoding::kCp1252, B("b{9C}uf {80} {8D}"), B("b{9C}uf {80} {8D}"), {}},
+        {Encoding::kCp1252, B("a{81}b"), "a" + P + "b", {B("{81}")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const orta::text::Cp1252Text t = FromText(c.text, c.encoding);
+        EXPECT_EQ(t.bytes, c.cp1252);
+        EXPECT_EQ(t.aside, c.aside);
+        std::string back;
+        ASSERT_TRUE(ToText(t.bytes, t.aside, c.encoding, &back));
+        EXPECT_EQ(back, c.text);
+    }
+    // Every byte of either encoding comes back from a text that holds them all.
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
+    for (Encoding e : {Encoding::kLatin1, Encoding::kCp1252}) {
+        const orta::text::Cp1252Text t = FromText(all, e);
+        std::string back;
+        ASSERT_TRUE(ToText(t.bytes, t.aside, e, &back));
+        EXPECT_EQ(back, all);
+    }
+}
+
+// What an 8-bit encoding cannot hold is refused with its offset, and nothing is written.
+TEST(Cp1252, EightBitEncodingsRefuseWhatTheyCannotHold) {
+    struct Case {
+        Encoding encoding;
+        std::string cp1252;
+        std::vector<std::string> aside;
+        size_t at;
+    } cases[] = {
+        {Encoding::kLatin1, B("b{9C}uf"), {}, 1},       // œ
+        {Encoding::kLatin1, B("caf{E9} {80}"), {}, 5},  // €
+        {Encoding::kLatin1, "a" + P + "b" + P, {B("{80}")}, 3},
+        {Encoding::kCp1252, "ab" + P, {}, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cp1252);
+        std::string out = "untouched";
+        size_t at = 0;
+        EXPECT_FALSE(ToText(c.cp1252, c.aside, c.encoding, &out, &at));
+        EXPECT_EQ(at, c.at);
+        EXPECT_EQ(out, "untouched");
+    }
 }
 
 TEST(Cp1252, PlaceholderHasNoCharacterClass) {

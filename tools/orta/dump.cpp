@@ -12,6 +12,7 @@
 
 #include "engine/orta.h"
 #include "lexicon/compressed_lexicon.h"
+#include "platform/kernel/file.h"
 #include "platform/text/cp1252.h"
 #include "tools/orta/commands.h"
 #include "tools/orta/dict_folder.h"
@@ -134,13 +135,22 @@ int RunDump(const Args &args) {
         }
     }
     if (file.empty()) return Usage("expected a FILE");
-    const std::string path = ResolveDictionary(file, DictionaryFolder(folderOption));
+    std::string path, error;
+    if (!FindDictionary({file}, folderOption, &path, &error)) {
+        PrintError("dump: " + error);
+        return kExitUsage;
+    }
 
     CLex lex;
     LogCapture log;
+    kernel::ClearFileError();
     const int16_t opened = CLex_Open(&lex, path.c_str(), 0);
     if (opened < 0) {
-        std::string message = "cannot open '" + path + "' as a compressed lexicon: " + ResultCodeText(opened);
+        // The system's reason when the file could not be opened or read, the reader's in the log lines.
+        const std::string reason = FileReason(path, "");
+        std::string message = "dump: cannot open '" + path +
+                              "' as a compressed lexicon: " + ResultCodeText(opened) +
+                              (reason.empty() ? "" : ": " + reason);
         for (const std::string &r : log.TakeLines())
             message += "\n  " + r;
         PrintError(message);

@@ -42,14 +42,11 @@ int OpenEngine(EngineSession *session, const EngineOptions &options, const char 
     }
     if (options.set) ORTA_SetOption(sid, options.set, 1);
     if (options.clear) ORTA_SetOption(sid, options.clear, 0);
-    const std::string folder = DictionaryFolder(options.dicts);
     const std::vector<std::string> fallback = {"am"};
     for (const std::string &name : options.lexicons.empty() ? fallback : options.lexicons) {
-        const std::string path = ResolveDictionary(name, folder);
-        const int16_t lex = ORTA_OpenLex(sid, path.c_str(), 0);
-        if (lex < 0) {
-            PrintError(std::string(command) + ": cannot open the dictionary " + path + ": " +
-                       ResultCodeText(lex));
+        std::string error;
+        if (OpenDictionary(sid, {name}, options.dicts, &error) < 0) {
+            PrintError(std::string(command) + ": " + error);
             return kExitUsage;
         }
     }

@@ -1,6 +1,6 @@
-// orta list: checks UTF-8 text against main and user dictionaries and prints every word the engine
-// reports, either one word a line (for scripts, like the list modes of other spell checkers) or as
-// tab-separated lines with the word's byte offset in the input, its flags and its other word.
+// orta list: checks text (UTF-8 unless told otherwise) against main and user dictionaries and prints every
+// word the engine reports, either one word a line (for scripts, like the list modes of other spell checkers)
+// or as tab-separated lines with the word's byte offset in the input, its flags and its other word.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -18,16 +18,19 @@ namespace {
 
 constexpr char kListUsage[] =
     "usage: orta list [--lex FILE]... [--dicts DIR] [--set OPTION]... [--clear OPTION]...\n"
-    "                 [--format words|tsv] [FILE...]\n"
+    "                 [--format words|tsv] [--encoding utf8|latin1|cp1252] [FILE...]\n"
     "\n"
-    "Checks the UTF-8 text of each FILE (none or - : standard input) and prints each word reported:\n"
+    "Checks the text of each FILE (none or - : standard input; a pipe is read to its end) and prints\n"
+    "each word reported, in UTF-8:\n"
     "  words  one word a line (the default)\n"
     "  tsv    byte offset in the input, flags, word and other word, separated by tabs\n"
+    "The text is UTF-8 (a file that is not is refused) unless --encoding names another encoding.\n"
     "--lex opens a dictionary (a compressed main dictionary or a user dictionary), in the order given;\n"
     "without any, the built American English dictionary (am) is used. A name without \"/\" is looked\n"
     "for in the dictionary folder (--dicts, else $ORTA_DICTS, else the build's dicts folder).\n"
     "--set and --clear turn checking options on and off, named as IgnoreCappedWords ... StripPossessives.\n"
-    "Exit status: 0 nothing reported, 1 something reported, 2 a usage, file or dictionary error.\n";
+    "Exit status: 0 nothing reported, 1 something reported or the output could not be written,\n"
+    "2 a usage, file or dictionary error.\n";
 
 constexpr int16_t kWordBufferSize = 128;  // the word as read, cut only well past the engine's 63
 constexpr int16_t kOtherBufferSize = ORTA_WORD_SIZE;
@@ -35,6 +38,7 @@ constexpr int16_t kOtherBufferSize = ORTA_WORD_SIZE;
 struct ListOptions {
     EngineOptions engine;
     bool tsv = false;
+    text::Encoding encoding = text::Encoding::kUtf8;
     std::vector<std::string> inputs;
 };
 
@@ -63,6 +67,9 @@ int Parse(const Args &args, ListOptions *o) {
         } else if (a == "--format") {
             if (!value(&v) || (v != "words" && v != "tsv")) return Usage("--format takes words or tsv");
             o->tsv = v == "tsv";
+        } else if (a == "--encoding") {
+            if (!value(&v) || !ParseEncoding(v, &o->encoding))
+                return Usage("--encoding takes utf8, latin1 or cp1252");
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             return Usage("unknown argument '" + std::string(a) + "'");
         } else {
@@ -83,12 +90,15 @@ std::string FlagNames(int flags) {
     return names;
 }
 
-// Byte offsets in the UTF-8 input of each byte of its code page 1252 form (and of its end), so that a
-// reported offset points into the text exactly as the user gave it, whatever it held.
-std::vector<uint32_t> InputOffsets(const text::Cp1252Text &text) {
-    size_t utf8Length[256];
+// Byte offsets in the input of each byte of its code page 1252 form (and of its end), so that a reported
+// offset points into the text exactly as the user gave it, whatever it held. An 8-bit input has one
+// byte a character; a placeholder stands for the bytes kept aside for it.
+std::vector<uint32_t> InputOffsets(const text::Cp1252Text &text, text::Encoding encoding) {
+    size_t inputLength[256];
     for (int c = 0; c < 256; ++c)
-        utf8Length[c] = text::Cp1252ToUtf8(std::string(1, static_cast<char>(c))).size();
+        inputLength[c] = encoding == text::Encoding::kUtf8
+                             ? text::Cp1252ToUtf8(std::string(1, static_cast<char>(c))).size()
+                             : 1;
     std::vector<uint32_t> offsets(text.bytes.size() + 1);
     uint32_t at = 0;
     size_t aside = 0;
@@ -98,7 +108,7 @@ std::vector<uint32_t> InputOffsets(const text::Cp1252Text &text) {
         if (c == text::kPlaceholder && aside < text.aside.size())
             at += static_cast<uint32_t>(text.aside[aside++].size());
         else
-            at += static_cast<uint32_t>(utf8Length[c]);
+            at += static_cast<uint32_t>(inputLength[c]);
     }
     offsets[text.bytes.size()] = at;
     return offsets;
@@ -123,14 +133,14 @@ int RunList(const Args &args) {
     Output out;
     bool reported = false;
     for (const std::string &input : o.inputs) {
-        std::string utf8, error;
-        if (!ReadInputFile(input, &utf8, &error)) {
+        text::Cp1252Text text;
+        std::string error;
+        if (!ReadInputText(input, o.encoding, &text, &error)) {
             PrintError("list: " + error);
             return kExitUsage;
         }
-        const text::Cp1252Text text = text::FromUtf8(utf8);
-        utf8.clear();
-        const std::vector<uint32_t> offsets = o.tsv ? InputOffsets(text) : std::vector<uint32_t>();
+        const std::vector<uint32_t> offsets =
+            o.tsv ? InputOffsets(text, o.encoding) : std::vector<uint32_t>();
         std::string bytes = text.bytes;
         const uint32_t length = static_cast<uint32_t>(bytes.size());
         bytes.push_back('\0');  // the block's capacity is one byte more than the text
@@ -155,7 +165,7 @@ int RunList(const Args &args) {
         }
         ORTA_CloseBlock(sid, blk);
     }
-    if (!out.Close()) return kExitUsage;
+    if (!out.Close()) return kExitFailure;
     return reported ? kExitFailure : kExitOk;
 }
 

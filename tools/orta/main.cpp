@@ -1,9 +1,15 @@
 // The `orta` command-line tool: one subcommand per job on the engine and its lexicons. This file only
 // dispatches; each subcommand lives in its own file and is listed once in kCommands.
+#include <errno.h>
+#include <string.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/kernel/named_mutex.h"
 #include "tools/orta/commands.h"
 #include "tools/orta/tool_io.h"
 
@@ -19,20 +25,20 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"words", "FILE", "list the words of a UTF-8 text as the engine reads them (FILE - : standard input)",
-     orta::tool::RunWords},
+    {"words", "[--encoding NAME] FILE",
+     "list the words of a text as the engine reads them (FILE - : standard input)", orta::tool::RunWords},
     {"mklex", "[--lang CODE] [--section2 N] WORDLIST OUT",
      "make a compressed lexicon (main dictionary) from a UTF-8 word list", orta::tool::RunMklex},
     {"dump", "[--words] FILE", "show the tables (and with --words every word) of a compressed lexicon",
      orta::tool::RunDump},
-    {"list", "[--lex FILE]... [--set|--clear OPTION]... [--format words|tsv] [FILE...]",
-     "check UTF-8 text and print each word reported (exit 1 when any)", orta::tool::RunList},
+    {"list", "[--lex FILE]... [--set|--clear OPTION]... [--format words|tsv] [--encoding NAME] [FILE...]",
+     "check text and print each word reported (exit 1 when any)", orta::tool::RunList},
     {"suggest",
      "[--lex FILE]... [--depth N] [--max N] [--set|--clear OPTION]... [--format text|tsv] [WORD...]",
      "print the suggestions for each word (none: one a line from standard input) with their scores",
      orta::tool::RunSuggest},
-    {"check", "[--settings FILE] [--lex FILE]... [--output FILE] FILE",
-     "check a UTF-8 text file in the check-spelling dialog in this terminal", orta::tool::RunCheck},
+    {"check", "[--settings FILE] [--lex FILE]... [--output FILE] [--encoding NAME] FILE",
+     "check a text file in the check-spelling dialog in this terminal", orta::tool::RunCheck},
     {"pipe", "[-d DICTIONARY] [-p FILE] [--encoding=NAME]",
      "answer editors line by line as an interactive spell checker does (also: orta -a)", orta::tool::RunPipe},
 };
@@ -41,7 +47,8 @@ void PrintUsage(FILE *to) {
     fputs(
         "usage: orta COMMAND [ARGUMENTS]\n"
         "\n"
-        "Tools of the ORTA spelling engine. Text files are read as UTF-8.\n"
+        "Tools of the ORTA spelling engine. Text files are read as UTF-8; --encoding latin1 or cp1252\n"
+        "says that a text is in one of those instead.\n"
         "\n"
         "Commands:\n",
         to);
@@ -56,9 +63,26 @@ void PrintUsage(FILE *to) {
         to);
 }
 
-}  // namespace
+// Says once for each lock that the tool waits for it, so that a wait of seconds is not taken for a hang.
+void SayWaiting(const std::string &lock, pid_t holder) {
+    static std::vector<std::string> told;
+    if (std::find(told.begin(), told.end(), lock) != told.end()) return;
+    told.push_back(lock);
+    orta::tool::PrintError("waiting for the lock " + lock +
+                           (holder > 0 ? ", held by process " + std::to_string(holder) : std::string()));
+}
 
-int main(int argc, char **argv) {
+// The run's exit status once standard output is flushed: output that did not all arrive (a full disk, a
+// closed pipe) makes a run that went well a failure. A run that failed has said why already.
+int Finish(int status) {
+    if (fflush(stdout) == 0 && !ferror(stdout)) return status;
+    if (status != orta::tool::kExitOk) return status;
+    const int err = errno;
+    orta::tool::PrintError(std::string("cannot write to standard output: ") + strerror(err));
+    return orta::tool::kExitFailure;
+}
+
+int Run(int argc, char **argv) {
     if (argc < 2) {
         PrintUsage(stderr);
         return orta::tool::kExitUsage;
@@ -77,4 +101,11 @@ int main(int argc, char **argv) {
     }
     orta::tool::PrintError("unknown command '" + std::string(name) + "'; orta --help lists the commands");
     return orta::tool::kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    orta::kernel::SetLockWaitNotice(SayWaiting);
+    return Finish(Run(argc, argv));
 }

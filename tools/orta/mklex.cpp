@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lexicon/compressed_writer.h"
+#include "platform/kernel/file.h"
 #include "platform/text/cp1252.h"
 #include "tools/orta/commands.h"
 #include "tools/orta/tool_io.h"
@@ -16,11 +17,13 @@ namespace {
 constexpr char kMklexUsage[] =
     "usage: orta mklex [--lang CODE] [--section2 N] WORDLIST OUT\n"
     "\n"
-    "Makes the compressed lexicon OUT from the UTF-8 word list WORDLIST (- reads standard input): one\n"
-    "word a line, blank lines skipped. The words are converted to code page 1252; a word that holds a\n"
-    "character the code page lacks, is not UTF-8, is longer than 63 bytes or holds a control character is\n"
-    "dropped and counted. Repeated words are written once. The file holds checksums of its tables and\n"
-    "of each segment, by which readers notice damage. OUT is replaced in one step.\n"
+    "Makes the compressed lexicon OUT from the UTF-8 word list WORDLIST (- reads standard input; a pipe\n"
+    "is read to its end): one word a line, blank lines skipped. The words are converted to code page\n"
+    "1252; a word that holds a character the code page lacks, is not UTF-8, is longer than 63 bytes or\n"
+    "holds a control character is dropped and counted. Repeated words are written once. The file holds\n"
+    "checksums of its tables and of each segment, by which readers notice damage. OUT is replaced in one\n"
+    "step (through a link, the file it names) and keeps its rights; a new one gets those the umask\n"
+    "leaves. An OUT that is not a regular file, or is read-only, is refused.\n"
     "\n"
     "  --lang CODE     the language, two letters (am, br, fr, ...); default am\n"
     "  --section2 N    the section 2 value, 0 to 65535; default 0\n"
@@ -136,7 +139,7 @@ int RunMklex(const Args &args) {
 
     std::string utf8, error;
     if (!ReadInputFile(listPath, &utf8, &error)) {
-        PrintError(error);
+        PrintError("mklex: " + error);
         return kExitUsage;
     }
     Dropped dropped;
@@ -152,8 +155,11 @@ int RunMklex(const Args &args) {
         PrintError("mklex: " + error);
         return kExitFailure;
     }
+    // The file layer names the file and the reason: a target that is not a regular file (a FIFO, a
+    // device) or is read-only is refused as it is, before anything is written.
+    kernel::ClearFileError();
     if (!WriteCLexFile(outPath, image, &error)) {
-        PrintError(error);
+        PrintError("mklex: " + error + "; nothing written");
         return kExitUsage;
     }
 

@@ -12,6 +12,7 @@
 // engine's text is that character offset. A word holding characters the code page lacks cannot be in
 // any of ORTA's dictionaries: it is answered `#` (misspelled, nothing to offer) as one word, with its
 // offset, unless it was accepted for this run.
+#include <errno.h>
 #include <locale.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -29,6 +30,8 @@
 #include "enchant/language_tags.h"
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
+#include "platform/kernel/file.h"
+#include "platform/kernel/named_mutex.h"
 #include "platform/text/cp1252.h"
 #include "tools/orta/commands.h"
 #include "tools/orta/dict_folder.h"
@@ -63,7 +66,7 @@ constexpr int kMaxSuggestions = 16;
 constexpr uint32_t kSuggestDepth = 50;
 constexpr int16_t kWordBufferSize = 1024;  // the word as read, cut only far past the engine's 63
 
-enum class Encoding { kUtf8, kLatin1, kCp1252 };
+using text::Encoding;
 
 struct PipeOptions {
     std::string dictionary = "en_US";
@@ -77,21 +80,6 @@ int Usage(const std::string &message) {
     PrintError("pipe: " + message);
     fputs(kPipeUsage, stderr);
     return kExitUsage;
-}
-
-bool ParseEncoding(std::string name, Encoding *out) {
-    for (char &c : name)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (name == "utf-8" || name == "utf8") {
-        *out = Encoding::kUtf8;
-    } else if (name == "iso-8859-1" || name == "iso8859-1" || name == "latin1" || name == "latin-1") {
-        *out = Encoding::kLatin1;
-    } else if (name == "cp1252" || name == "windows-1252") {
-        *out = Encoding::kCp1252;
-    } else {
-        return false;
-    }
-    return true;
 }
 
 // Parses the command line; returns -1 when it is good, else the exit status.
@@ -149,6 +137,9 @@ bool IsFile(const std::string &path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+// What the engine keeps of a word: longer ones would be cut to a prefix that is another word.
+constexpr size_t kLongestWord = ORTA_WORD_SIZE - 1;
 
 // Whether a character the code page lacks (given as the UTF-8 bytes kept aside for its placeholder)
 // belongs inside a word: a letter, or a combining mark that sits on one.
@@ -214,46 +205,27 @@ LineText Convert(std::string_view line, Encoding encoding, const ForeignLetters 
         t.starts.push_back(at);
         return t;
     }
-    for (size_t i = 0; i < line.size(); ++i) {
-        auto b = static_cast<unsigned char>(line[i]);
-        // Latin-1's bytes 0x80-0x9F are control characters, which code page 1252 uses for letters and
-        // signs: they become placeholders rather than change meaning.
-        if (encoding == Encoding::kLatin1 && b >= 0x80 && b < 0xA0) b = text::kPlaceholder;
-        t.bytes.push_back(static_cast<char>(b));
+    // One byte a character; Latin-1's controls 0x80-0x9F, whose bytes code page 1252 uses for letters
+    // and signs, become placeholders rather than change meaning (but the four it leaves to them).
+    t.bytes = text::FromText(line, encoding).bytes;
+    for (size_t i = 0; i <= line.size(); ++i)
         t.starts.push_back(i);
-        t.foreignLetter.push_back(false);
-    }
-    t.starts.push_back(line.size());
+    t.foreignLetter.assign(line.size(), false);
     return t;
 }
 
 // A code page 1252 word in the client's encoding; false when the encoding cannot hold it.
 bool ToClient(const std::string &cp1252, Encoding encoding, std::string *out) {
-    if (encoding == Encoding::kUtf8) {
-        *out = text::Cp1252ToUtf8(cp1252);
-    } else {
-        if (encoding == Encoding::kLatin1) {
-            for (unsigned char b : cp1252) {
-                if (b >= 0x80 && b < 0xA0) return false;
-            }
-        }
-        *out = cp1252;
-    }
-    return true;
+    return text::ToText(cp1252, {}, encoding, out);
 }
 
-// A word the client sent, in code page 1252; false when the code page cannot hold it.
+// A word the client sent, in code page 1252; false when the code page cannot hold it (or it holds a
+// NUL, which would end it early).
 bool FromClient(std::string_view word, Encoding encoding, std::string *out) {
-    if (encoding == Encoding::kUtf8) return text::Utf8ToCp1252Exact(word, out);
-    std::string w;
-    for (unsigned char b : word) {
-        const bool undefined = encoding == Encoding::kLatin1
-                                   ? (b >= 0x80 && b < 0xA0)
-                                   : (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D);
-        if (undefined || b == 0) return false;
-        w.push_back(static_cast<char>(b));
-    }
-    *out = w;
+    if (word.find('\0') != std::string_view::npos) return false;
+    text::Cp1252Text converted = text::FromText(word, encoding);
+    if (!converted.aside.empty()) return false;
+    *out = std::move(converted.bytes);
     return true;
 }
 
@@ -263,13 +235,14 @@ class Pipe {
 
     // Opens the main dictionary, the temporary lexicon and the personal dictionary (when it exists).
     int Open() {
-        const std::string folder = DictionaryFolder(o_.dicts);
-        const char *code = lang::CodeForName(o_.dictionary);
-        std::string path = ResolveDictionary(o_.dictionary, folder);
-        if (!IsFile(path) && code) path = ResolveDictionary(code, folder);
-        const int16_t main = ORTA_OpenLex(sid_, path.c_str(), 0);
+        // The name as given first (a file, or a dictionary of that name), then the code of the language
+        // it names.
+        std::vector<std::string> names = {o_.dictionary};
+        if (const char *code = lang::CodeForName(o_.dictionary)) names.emplace_back(code);
+        std::string error;
+        const int16_t main = OpenDictionary(sid_, names, o_.dicts, &error);
         if (main < 0) {
-            PrintError("pipe: cannot open the dictionary " + path + ": " + ResultCodeText(main));
+            PrintError("pipe: " + error);
             return kExitUsage;
         }
         ORTA_GetLexInfo(sid_, main, nullptr, nullptr, &language_);
@@ -281,10 +254,11 @@ class Pipe {
             return kExitUsage;
         }
         if (!o_.personal.empty() && IsFile(o_.personal)) {
+            kernel::ClearFileError();
             personal_ = ORTA_OpenLex(sid_, o_.personal.c_str(), 0);
             if (personal_ < 0) {
-                PrintError("pipe: cannot open the personal dictionary " + o_.personal + ": " +
-                           ResultCodeText(personal_));
+                PrintError("pipe: cannot open the personal dictionary '" + o_.personal +
+                           "': " + FileReason(o_.personal, ResultCodeText(personal_)));
                 return kExitUsage;
             }
         }
@@ -339,6 +313,17 @@ class Pipe {
         return s;
     }
 
+    // Whether the engine can keep the word whole; else the client is told, and nothing is kept.
+    bool FitsTheEngine(std::string_view word, const std::string &cp1252) {
+        if (cp1252.size() <= kLongestWord) return true;
+        std::string start;
+        if (!ToClient(cp1252.substr(0, 20), o_.encoding, &start)) start = std::string(word.substr(0, 20));
+        PrintError("pipe: '" + start + "...' (" + std::to_string(cp1252.size()) +
+                   " characters) is longer than the " + std::to_string(kLongestWord) +
+                   " characters a dictionary keeps: not added");
+        return false;
+    }
+
     void Accept(std::string_view word) {
         if (word.empty()) return;
         std::string w;
@@ -346,6 +331,7 @@ class Pipe {
             foreignAccepted_.insert(std::string(word));
             return;
         }
+        if (!FitsTheEngine(word, w)) return;
         const int16_t r = ORTA_AddToLex(sid_, session_, w.c_str(), IgnoreAction, nullptr);
         if (r < 0) PrintError("pipe: cannot accept '" + std::string(word) + "': " + ResultCodeText(r));
     }
@@ -359,6 +345,7 @@ class Pipe {
             foreignAccepted_.insert(std::string(word));
             return;
         }
+        if (!FitsTheEngine(word, w)) return;
         if (small) {
             for (char &c : w)
                 c = static_cast<char>(ToSmallLetter(static_cast<uint8_t>(c)));
@@ -373,18 +360,21 @@ class Pipe {
             // The personal dictionary did not exist at the start: it is made with the first word. (One
             // that disappears while open is not made again: the lexicon refuses the change, and the
             // word is kept for this run below.)
+            kernel::ClearFileError();
             personal_ = ORTA_CreateLex(sid_, o_.personal.c_str(), language_);
             if (personal_ < 0) {
-                PrintError("pipe: cannot create the personal dictionary " + o_.personal + ": " +
-                           ResultCodeText(personal_));
+                PrintError("pipe: cannot create the personal dictionary '" + o_.personal +
+                           "': " + FileReason(o_.personal, ResultCodeText(personal_)) +
+                           "; accepted for this run only");
                 ORTA_AddToLex(sid_, session_, w.c_str(), IgnoreAction, nullptr);
                 return;
             }
         }
+        kernel::ClearFileError();
         const int16_t r = ORTA_AddToLex(sid_, personal_, w.c_str(), IgnoreAction, nullptr);
         if (r < 0) {
-            PrintError("pipe: cannot add '" + std::string(word) + "' to " + o_.personal + ": " +
-                       ResultCodeText(r) + "; accepted for this run only");
+            PrintError("pipe: cannot add '" + std::string(word) + "' to '" + o_.personal +
+                       "': " + FileReason(o_.personal, ResultCodeText(r)) + "; accepted for this run only");
             ORTA_AddToLex(sid_, session_, w.c_str(), IgnoreAction, nullptr);
         }
     }
@@ -530,11 +520,14 @@ int RunPipe(const Args &args) {
     const int parsed = Parse(args, &o);
     if (parsed >= 0) return parsed;
     if (o.version) {
-        fputs(kVersionLine, stdout);
-        return fflush(stdout) == 0 ? kExitOk : kExitFailure;
+        fputs(kVersionLine, stdout);  // a failed write is told when standard output closes
+        return kExitOk;
     }
     // A client that goes away must end the run with an error, not a signal.
     signal(SIGPIPE, SIG_IGN);
+    // Editors read standard error mixed with the answers (Emacs does), and a line there that they do
+    // not expect ends their session: a short wait for the session lock is not worth telling them.
+    kernel::SetLockWaitNotice(nullptr);
 
     EngineSession session;
     if (session.Open() < 0) {
@@ -543,7 +536,10 @@ int RunPipe(const Args &args) {
     }
     Pipe pipe(o, session.id());
     if (const int r = pipe.Open(); r != 0) return r;
-    if (fputs(kVersionLine, stdout) < 0 || fflush(stdout) != 0) return kExitFailure;
+    if (fputs(kVersionLine, stdout) < 0 || fflush(stdout) != 0) {
+        PrintError(std::string("pipe: cannot write the version line: ") + strerror(errno));
+        return kExitFailure;
+    }
 
     char *line = nullptr;
     size_t capacity = 0;

@@ -30,7 +30,9 @@ constexpr char kSuggestUsage[] =
     "for in the dictionary folder (--dicts, else $ORTA_DICTS, else the build's dicts folder).\n"
     "--set and --clear turn options on and off, named as IgnoreCappedWords ... StripPossessives\n"
     "(TypographicalSuggestions, PhoneticSuggestions and SuggestSplitWords choose the sources).\n"
-    "Exit status: 0 done, 1 a word could not be handled, 2 a usage or dictionary error.\n";
+    "Words are UTF-8.\n"
+    "Exit status: 0 done, 1 a word could not be handled or the output could not be written, 2 a usage\n"
+    "or dictionary error.\n";
 
 constexpr int kDefaultDepth = 50;
 constexpr int kDefaultMax = 16;
@@ -143,7 +145,11 @@ int RunSuggest(const Args &args) {
     for (const std::string &utf8 : o.words) {
         std::string word;
         if (!text::Utf8ToCp1252Exact(utf8, &word)) {
-            PrintError("suggest: '" + utf8 + "' holds characters that code page 1252 cannot");
+            const size_t bad = text::FirstInvalidUtf8(utf8);
+            PrintError("suggest: '" + Printable(utf8) + "' " +
+                       (bad != std::string::npos
+                            ? "is not valid UTF-8 at byte " + std::to_string(bad)
+                            : std::string("holds characters that code page 1252 cannot")));
             status = kExitFailure;
             continue;
         }
@@ -168,7 +174,7 @@ int RunSuggest(const Args &args) {
         if (!o.tsv) line += '\n';
         out.Write(line);
     }
-    if (!out.Close()) return kExitUsage;
+    if (!out.Close()) return kExitFailure;
     return status;
 }
 

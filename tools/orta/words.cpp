@@ -1,6 +1,6 @@
-// orta words FILE: shows how the engine cuts a UTF-8 text into words. Each word is printed with the
-// block cursor where it starts; since the text inside is one byte per character, that offset counts
-// characters (an invalid input byte counts as one).
+// orta words FILE: shows how the engine cuts a text (UTF-8 unless told otherwise) into words. Each word
+// is printed with the block cursor where it starts; since the text inside is one byte per character,
+// that offset counts characters.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -15,10 +15,18 @@ namespace orta::tool {
 namespace {
 
 constexpr char kWordsUsage[] =
-    "usage: orta words FILE\n"
+    "usage: orta words [--encoding utf8|latin1|cp1252] FILE\n"
     "\n"
-    "Lists the words of the UTF-8 text in FILE (- reads standard input) as the engine reads them, one\n"
-    "line each: the offset of the word in characters, a tab and the word. The last line is \"N words\".\n";
+    "Lists the words of the text in FILE (- reads standard input; a pipe is read to its end) as the\n"
+    "engine reads them, one line each in UTF-8: the offset of the word in characters, a tab and the\n"
+    "word. The last line is \"N words\". The text is UTF-8 (a file that is not is refused) unless\n"
+    "--encoding names another encoding.\n";
+
+int Usage(const std::string &message) {
+    PrintError("words: " + message);
+    fputs(kWordsUsage, stderr);
+    return kExitUsage;
+}
 
 int EngineFailure(const char *what, int code) {
     PrintError(std::string(what) + ": " + ResultCodeText(code));
@@ -32,22 +40,21 @@ int RunWords(const Args &args) {
         fputs(kWordsUsage, stdout);
         return kExitOk;
     }
-    if (args.size() != 1) {
-        PrintError("words: expected one FILE (- for standard input)");
-        fputs(kWordsUsage, stderr);
-        return kExitUsage;
+    text::Encoding encoding = text::Encoding::kUtf8;
+    size_t first = 0;
+    if (args.size() == 3 && args[0] == "--encoding") {
+        if (!ParseEncoding(args[1], &encoding)) return Usage("--encoding takes utf8, latin1 or cp1252");
+        first = 2;
     }
+    if (args.size() != first + 1 || (args[first].size() > 1 && args[first][0] == '-'))
+        return Usage("expected one FILE (- for standard input)");
 
-    const std::string path(args[0]);
+    const std::string path(args[first]);
     std::string error;
     text::Cp1252Text text;
-    {
-        std::string utf8;
-        if (!ReadInputFile(path, &utf8, &error)) {
-            PrintError(error);
-            return kExitFailure;
-        }
-        text = text::FromUtf8(utf8);
+    if (!ReadInputText(path, encoding, &text, &error)) {
+        PrintError("words: " + error);
+        return kExitFailure;
     }
 
     EngineSession session;
