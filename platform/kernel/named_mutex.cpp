@@ -97,11 +97,18 @@ pid_t LockFileHandle::Holder() const {
 bool LockFileHandle::Lock(int timeoutMs) {
     if (fd_ < 0) return false;
     if (TryLock()) return true;
-    if (g_notice) g_notice(shown_, Holder());
-    const long long deadline = NowMs() + (timeoutMs > 0 ? timeoutMs : 0);
+    const long long start = NowMs();
+    const long long deadline = start + (timeoutMs > 0 ? timeoutMs : 0);
+    bool noticed = false;
     int pause = 1;
     for (;;) {
-        const long long left = deadline - NowMs();
+        const long long now = NowMs();
+        // Only a wait that a person would notice is told: other writers hold a lock for milliseconds.
+        if (!noticed && g_notice && now - start >= kLockNoticeAfterMs) {
+            g_notice(shown_, Holder());
+            noticed = true;
+        }
+        const long long left = deadline - now;
         if (left <= 0) {
             const pid_t holder = Holder();
             SetFileError("gave up waiting for the lock " + shown_ +

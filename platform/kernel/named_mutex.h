@@ -5,7 +5,8 @@
 //  - FileLock, the lock of one file that several processes change in turns (a user dictionary): a file
 //    beside it, NAME.lock, kept, so that writers of different users of one shared file take turns too.
 // The holder writes its process id into the lock file, so that a waiter that gives up can say who holds
-// it. A waiter that has to wait tells the notice set below once, so that a tool can tell its user.
+// it. A waiter that waits long enough to be noticed tells the notice set below once, so that a tool
+// can tell its user.
 #ifndef ORTA_PLATFORM_KERNEL_NAMED_MUTEX_H
 #define ORTA_PLATFORM_KERNEL_NAMED_MUTEX_H
 
@@ -18,8 +19,12 @@ namespace orta::kernel {
 // How long a writer waits for a lock before it gives up.
 inline constexpr int kLockWaitMs = 10000;
 
-// Called once by a Lock that has to wait: the lock's name (a name, or a lock file's path) and the
-// process id of its holder (0 when unknown). Null: nobody is told. Set by programs, not libraries.
+// How long a Lock waits before it tells the notice below.
+inline constexpr int kLockNoticeAfterMs = 250;
+
+// Called once by a Lock that has waited kLockNoticeAfterMs: the lock's name (a name, or a lock file's
+// path) and the process id of its holder (0 when unknown). Null: nobody is told. Set by programs, not
+// libraries.
 using LockWaitNotice = void (*)(const std::string &lock, pid_t holder);
 void SetLockWaitNotice(LockWaitNotice notice);
 

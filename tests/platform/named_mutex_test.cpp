@@ -147,7 +147,7 @@ TEST(NamedMutex, IgnoresALockFileOfAnotherUser) {
 }
 
 // A waiter that gives up names the lock and the process that holds it, and a waiter told to say so
-// hears once that it waits, with the same holder.
+// hears once that it waits when the wait is long enough to notice, with the same holder.
 std::string g_noticed;
 int g_notices = 0;
 void Notice(const std::string &lock, pid_t holder) {
@@ -163,7 +163,9 @@ TEST(NamedMutex, AWaiterNamesTheHolder) {
     EXPECT_EQ(mine.Holder(), holder);
     orta::kernel::SetLockWaitNotice(Notice);
     g_notices = 0;
-    EXPECT_FALSE(mine.Lock(50));
+    EXPECT_FALSE(mine.Lock(orta::kernel::kLockNoticeAfterMs / 2));  // too short a wait to be told
+    EXPECT_EQ(g_notices, 0);
+    EXPECT_FALSE(mine.Lock(orta::kernel::kLockNoticeAfterMs * 2));
     orta::kernel::SetLockWaitNotice(nullptr);
     EXPECT_EQ(g_notices, 1);
     EXPECT_EQ(g_noticed, name + " " + std::to_string(holder));
