@@ -278,9 +278,10 @@ void KRSpellEngine::CommitRecipe() {
     // successful commit); the user is told now rather than left believing they are saved.
     RTCString title;
     recipe->GetTitle(title);
-    DebugLogU("KRSpellEngine: recipe \"%s\" could not be committed", title.c_str());
-    host::ShowMessage(kErrorSavingRecipeText.key, kErrorSavingRecipeText.def, host::kCheckSpellingTitle.key,
-                      host::kCheckSpellingTitle.def, title.c_str());
+    const std::string reason = owner ? owner->FailureReason() : std::string();
+    DebugLogU("KRSpellEngine: recipe \"%s\" could not be committed%s%s", title.c_str(), reason.empty() ? "" : ": ",
+              reason.c_str());
+    host::ShowFailure(kErrorSavingRecipeText, host::kCheckSpellingTitle, title.c_str(), reason);
 }
 
 }  // namespace orta::check

@@ -79,6 +79,7 @@ class Cookbook : public RTCOwner {
     int CommitChanges(bool all) override;
     int SaveDocument(bool force) override;
     void Notify(const AFXChanged &change) override;
+    std::string FailureReason() const override { return error_; }
 
     // The notices heard so far, by hint.
     const std::vector<RTCTag> &notices() const { return notices_; }

@@ -226,6 +226,9 @@ class RTCOwner {
     // pending). Non-zero on success.
     virtual int SaveDocument(bool force) = 0;
     virtual void Notify(const AFXChanged &change) = 0;
+    // Why the last commit failed, in UTF-8 for the person who sees it ("cannot write '/a/b.json': No
+    // space left on device"); empty when the owner cannot say.
+    virtual std::string FailureReason() const { return std::string(); }
 };
 
 class RTCObject : public RTCCounted {

@@ -343,6 +343,10 @@ TEST_F(TraversalTest, WhenBothCommitsFailTheUserIsToldAndTheNextCommitStoresTheC
         EXPECT_TRUE(book_.notices().empty());
         ASSERT_EQ(Boxes().size(), 1u);
         EXPECT_NE(Boxes()[0].text.find("Blanquette"), std::string::npos) << Show(Boxes()[0].text);
+        // With why, as the file layer said it.
+        EXPECT_NE(Boxes()[0].text.find("\ncannot create a temporary file beside '" + path_ + "'"),
+                  std::string::npos)
+            << Show(Boxes()[0].text);
         EXPECT_EQ(ReadBytes(path_), before);
         t.ReplaceText("Cassoulet de Castelnaudary");
     }
