@@ -7,6 +7,7 @@
 
 #include "engine/engine_int.h"
 #include "engine/orta.h"
+#include "platform/kernel/file.h"
 #include "platform/kernel/named_mutex.h"
 
 namespace orta {
@@ -50,7 +51,9 @@ namespace {
 // ORTA_ERR_FAILED (no empty slot) or ORTA_ERR_NO_MEMORY; the caller logs after the lock is released.
 int16_t ClaimSlot() {
     kernel::NamedMutex lock(g_sessionLockName);
-    lock.Lock(g_sessionLockWaitMs);
+    // Said once, naming the holder, so that a slow start can be explained from the log.
+    if (lock.valid() && !lock.Lock(g_sessionLockWaitMs))
+        DebugLog("ORTA_OpenSession: %s", kernel::LastFileError().c_str());
     for (int16_t slot = 0; slot < ORTA_MAX_SESSIONS; ++slot) {
         if (g_sessions[slot]) continue;
         g_sessions[slot] = new (std::nothrow) SessionRecord();

@@ -202,8 +202,13 @@ TEST(SessionLock, HeldElsewhereDelaysButNeverRefusesAnOpen) {
     char ok = 0;
     ASSERT_EQ(read(ready[0], &ok, 1), 1);
     ASSERT_EQ(ok, 'y');
+    orta_test::LogFile log;
     const int16_t sid = ORTA_OpenSession();
     EXPECT_EQ(sid, 0);
+    // The log says once who held it.
+    EXPECT_EQ(log.Lines(), std::vector<std::string>({"ORTA_OpenSession: gave up waiting for the lock " + name +
+                                                         ", held by process " + std::to_string(child),
+                                                     "ORTA_OpenSession: session opened"}));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     // With the other holder gone, opening takes the lock and gives it back before it returns.
