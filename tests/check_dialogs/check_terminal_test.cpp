@@ -36,6 +36,15 @@ class CheckTerminalTest : public ::testing::Test {
         return pane_.CaptureWithAttributes().find("\x1b[7m" + word) != std::string::npos;
     }
 
+    // Changes the last problem of the text, confirms the end of the check and closes the dialog.
+    static void ChangeTheLastAndClose(orta_test::ProgramPane &pane) {
+        pane.Keys("M-c");
+        ASSERT_TRUE(pane.WaitForText("No errors found at this time")) << pane.Capture().text;
+        pane.Keys("Enter");
+        ASSERT_TRUE(pane.WaitFor([](const Screen &s) { return !s.Has("No errors found"); }));
+        pane.Keys("Escape");
+    }
+
     TempDir dir_;
     std::string ini_ = dir_.File("ORTA.INI");
     orta_test::ProgramPane pane_{dir_.File("err"), dir_.File("done")};
@@ -51,11 +60,7 @@ TEST_F(CheckTerminalTest, OrtaCheckCorrectsTwoWordsOfATextFile) {
     pane_.Keys("M-c");  // Alt and the mnemonic of "&Change"
     ASSERT_TRUE(pane_.WaitForText("[sugarr")) << pane_.Capture().text;
     EXPECT_TRUE(WaitUntil([&] { return SelectedInPane("sugarr"); }));
-    pane_.Keys("M-c");
-    ASSERT_TRUE(pane_.WaitForText("No errors found at this time")) << pane_.Capture().text;
-    pane_.Keys("Enter");
-    ASSERT_TRUE(pane_.WaitFor([](const Screen &s) { return !s.Has("No errors found"); }));
-    pane_.Keys("Escape");
+    ASSERT_NO_FATAL_FAILURE(ChangeTheLastAndClose(pane_));
     EXPECT_EQ(pane_.ExitStatus(), "0\n") << pane_.Errors();
     // The corrections, and the character code page 1252 cannot hold exactly as it was.
     EXPECT_EQ(ReadBytes(text), "Mix the ingredients with the sugar.\nBake for an hour \xF0\x9F\x8D\xB0.\n");
@@ -83,11 +88,7 @@ TEST_F(CheckTerminalTest, OrtaCheckWritesThroughALinkKeepingTheFileRights) {
     ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
     pane_.Run(Quote(ORTA_TOOL_PATH) + " check --settings " + Quote(ini_) + " " + Quote(link));
     ASSERT_TRUE(pane_.WaitForText("[sugarr")) << pane_.Capture().text << pane_.Errors();
-    pane_.Keys("M-c");
-    ASSERT_TRUE(pane_.WaitForText("No errors found at this time")) << pane_.Capture().text;
-    pane_.Keys("Enter");
-    ASSERT_TRUE(pane_.WaitFor([](const Screen &s) { return !s.Has("No errors found"); }));
-    pane_.Keys("Escape");
+    ASSERT_NO_FATAL_FAILURE(ChangeTheLastAndClose(pane_));
     EXPECT_EQ(pane_.ExitStatus(), "0\n") << pane_.Errors();
     EXPECT_EQ(ReadBytes(file), "Add sugar.\n");
     struct stat st;
@@ -120,11 +121,7 @@ TEST_F(CheckTerminalTest, OrtaCheckWritesBackInTheEncodingOfTheFile) {
         // The text shows as it is, é and all.
         EXPECT_TRUE(pane.Capture().Has("caf\xC3\xA9")) << pane.Capture().text;
         ASSERT_TRUE(pane.WaitForText("[cake ")) << pane.Capture().text;
-        pane.Keys("M-c");
-        ASSERT_TRUE(pane.WaitForText("No errors found at this time")) << pane.Capture().text;
-        pane.Keys("Enter");
-        ASSERT_TRUE(pane.WaitFor([](const Screen &s) { return !s.Has("No errors found"); }));
-        pane.Keys("Escape");
+        ASSERT_NO_FATAL_FAILURE(ChangeTheLastAndClose(pane));
         EXPECT_EQ(pane.ExitStatus(), "0\n") << pane.Errors();
         EXPECT_EQ(ReadBytes(text), c.after) << orta_test::Show(ReadBytes(text));
     }
@@ -164,11 +161,7 @@ TEST_F(CheckTerminalTest, OrtaCheckReadsAPipeAndWritesTheOutput) {
     pane_.Run("bash -c " + Quote(Quote(ORTA_TOOL_PATH) + " check --settings " + Quote(ini_) + " --output " +
                                  Quote(output) + " <(printf 'Add sugarr.\\n')"));
     ASSERT_TRUE(pane_.WaitForText("[sugarr")) << pane_.Capture().text << pane_.Errors();
-    pane_.Keys("M-c");
-    ASSERT_TRUE(pane_.WaitForText("No errors found at this time")) << pane_.Capture().text;
-    pane_.Keys("Enter");
-    ASSERT_TRUE(pane_.WaitFor([](const Screen &s) { return !s.Has("No errors found"); }));
-    pane_.Keys("Escape");
+    ASSERT_NO_FATAL_FAILURE(ChangeTheLastAndClose(pane_));
     EXPECT_EQ(pane_.ExitStatus(), "0\n") << pane_.Errors();
     EXPECT_EQ(ReadBytes(output), "Add sugar.\n");
 }

@@ -30,9 +30,7 @@ ToolRun Tool(const TempDir &dir, const std::vector<std::string> &args, const std
     return orta_test::RunTool(dir, args, environment);
 }
 
-bool Contains(const std::string &text, const std::string &part) {
-    return text.find(part) != std::string::npos;
-}
+using orta_test::Contains;
 
 TEST(MklexTool, WritesTheWordsThatFitAndCountsWhatItDrops) {
     TempDir dir;

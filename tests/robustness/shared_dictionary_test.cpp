@@ -33,20 +33,28 @@ using orta_test::WriteBytes;
 constexpr int kWordsPerProcess = 1000;
 constexpr char kEmptyDictionary[] = "#LID 24941\r\n";
 
-// Starts argv[0] with standard input, output and error on the given files.
-pid_t Start(const std::vector<std::string> &argv, const std::string &in, const std::string &out,
-            const std::string &err) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    const int i = open(in.c_str(), O_RDONLY), o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
-              e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (i < 0 || o < 0 || e < 0 || dup2(i, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(126);
+// Runs argv in this (forked) process with standard input from in, output to the descriptor out and
+// errors to err (either -1: left as they are). Never returns.
+[[noreturn]] void Exec(const std::vector<std::string> &argv, const std::string &in, int out, int err) {
+    const int i = open(in.c_str(), O_RDONLY);
+    if (i < 0 || dup2(i, 0) < 0 || (out >= 0 && dup2(out, 1) < 0) || (err >= 0 && dup2(err, 2) < 0)) _exit(126);
     std::vector<char *> args;
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
     execv(args[0], args.data());
     _exit(127);
+}
+
+// Starts argv[0] with standard input, output and error on the given files.
+pid_t Start(const std::vector<std::string> &argv, const std::string &in, const std::string &out,
+            const std::string &err) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (o < 0 || e < 0) _exit(126);
+    Exec(argv, in, o, e);
 }
 
 int Wait(pid_t pid) {
@@ -184,16 +192,8 @@ TEST_F(SharedDictionary, KilledWritersLoseNothingAndLeaveNothingBehind) {
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            const int in = open(dir_.File("in.k").c_str(), O_RDONLY);
-            if (in < 0 || dup2(in, 0) < 0 || dup2(answers[1], 1) < 0) _exit(126);
             close(answers[0]);
-            const std::vector<std::string> argv = AdderCommand();
-            std::vector<char *> args;
-            for (const std::string &a : argv)
-                args.push_back(const_cast<char *>(a.c_str()));
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            _exit(127);
+            Exec(AdderCommand(), dir_.File("in.k"), answers[1], -1);
         }
         close(answers[1]);
         const int killAfter = words(random);

@@ -39,6 +39,11 @@ inline std::vector<std::string> Names(const std::string &dir) {
     return names;
 }
 
+// Whether text holds part anywhere.
+inline bool Contains(const std::string &text, const std::string &part) {
+    return text.find(part) != std::string::npos;
+}
+
 // Printable form of a text with NUL and high bytes, for failure messages.
 inline std::string Show(const std::string &s) {
     std::string out = "\"";

@@ -24,9 +24,7 @@ using orta_test::ToolCommand;
 using orta_test::ToolRun;
 using orta_test::WriteBytes;
 
-bool Contains(const std::string &text, const std::string &part) {
-    return text.find(part) != std::string::npos;
-}
+using orta_test::Contains;
 
 // A user dictionary of the words the texts hold, so that only zzq is reported; a tool that stops
 // reading early, or hangs on what it reads, is caught by a limit far above any run.

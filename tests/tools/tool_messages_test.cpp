@@ -29,9 +29,7 @@ using orta_test::ToolCommand;
 using orta_test::ToolRun;
 using orta_test::WriteBytes;
 
-bool Contains(const std::string &text, const std::string &part) {
-    return text.find(part) != std::string::npos;
-}
+using orta_test::Contains;
 
 size_t Count(const std::string &text, const std::string &part) {
     size_t n = 0;
