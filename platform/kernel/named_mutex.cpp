@@ -10,6 +10,7 @@
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -48,16 +49,32 @@ bool IsOwnFolder(const std::string &path) {
 
 // The private folder path, made when missing; "" when what is there is not ours and private.
 std::string PrivateFolder(const std::string &path) {
+    if (IsPrivateFolder(path)) return path;
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
     return IsPrivateFolder(path) ? path : std::string();
 }
 
-// Puts this process's id into a lock file it holds. Always the same width, so that it overwrites the
-// last holder's without truncating the file first (a truncation costs as much as the whole lock).
-bool WriteHolder(int fd) {
-    char text[16];
-    const int n = snprintf(text, sizeof text, "%10ld\n", static_cast<long>(getpid()));
-    return n > 0 && pwrite(fd, text, static_cast<size_t>(n), 0) == n;
+// The process holding a whole-file lock on the file with this device and inode, as the system's table of
+// locks lists it ("1: FLOCK  ADVISORY  WRITE 4242 fe:00:10952944 0 EOF"; waiters' lines hold "->").
+// Read only when somebody waits, so that taking a lock never writes anything.
+pid_t LockHolderOf(dev_t device, ino_t inode) {
+    FILE *table = fopen("/proc/locks", "re");
+    if (!table) return 0;
+    pid_t holder = 0;
+    char line[256];
+    while (holder == 0 && fgets(line, sizeof line, table)) {
+        char kind[16], mode[16], access[16];
+        long pid;
+        unsigned major, minor;
+        unsigned long long number;
+        if (strstr(line, "->") ||
+            sscanf(line, "%*d: %15s %15s %15s %ld %x:%x:%llu", kind, mode, access, &pid, &major, &minor, &number) != 7)
+            continue;
+        if (strcmp(kind, "FLOCK") == 0 && number == inode && makedev(major, minor) == device && pid > 0)
+            holder = static_cast<pid_t>(pid);
+    }
+    fclose(table);
+    return holder;
 }
 
 }  // namespace
@@ -80,18 +97,13 @@ bool LockFileHandle::TryLock() {
         if (errno != EINTR) return false;
     }
     held_ = true;
-    // Who holds it, for those who wait. Best effort: a lock file that can't take it still locks.
-    if (writable_) static_cast<void>(WriteHolder(fd_));
     return true;
 }
 
 pid_t LockFileHandle::Holder() const {
-    if (fd_ < 0) return 0;
-    char text[24] = {};
-    const ssize_t n = pread(fd_, text, sizeof text - 1, 0);
-    if (n <= 0) return 0;
-    const long pid = strtol(text, nullptr, 10);
-    return pid > 0 ? static_cast<pid_t>(pid) : 0;
+    struct stat st;
+    if (fd_ < 0 || fstat(fd_, &st) != 0) return 0;
+    return LockHolderOf(st.st_dev, st.st_ino);
 }
 
 bool LockFileHandle::Lock(int timeoutMs) {
@@ -153,7 +165,6 @@ NamedMutex::NamedMutex(const std::string &name) {
     }
     // Create it, or else open the one that exists; never follow a link planted in its place.
     fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    writable_ = fd_ >= 0;
     if (fd_ < 0) fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     // A file that is not the user's own is not ours to wait on (the folder is private, so this only
     // happens when somebody with more rights put it there).
@@ -173,7 +184,6 @@ FileLock::FileLock(const std::string &path) {
     const std::string lockPath = PathFor(real);
     shown_ = lockPath;
     fd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-    writable_ = fd_ >= 0;
     // A shared dictionary's lock made by another user may be read-only to us: a lock all the same.
     if (fd_ < 0 && (errno == EACCES || errno == EROFS))
         fd_ = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);

@@ -4,9 +4,9 @@
 //    lock): one file per name, reused, in the user's private lock folder;
 //  - FileLock, the lock of one file that several processes change in turns (a user dictionary): a file
 //    beside it, NAME.lock, kept, so that writers of different users of one shared file take turns too.
-// The holder writes its process id into the lock file, so that a waiter that gives up can say who holds
-// it. A waiter that waits long enough to be noticed tells the notice set below once, so that a tool
-// can tell its user.
+// A waiter that gives up can say who holds the lock: the system's table of locks tells (taking a lock
+// writes nothing, so that it costs no more than the lock itself). A waiter that waits long enough to
+// be noticed tells the notice set below once, so that a tool can tell its user.
 #ifndef ORTA_PLATFORM_KERNEL_NAMED_MUTEX_H
 #define ORTA_PLATFORM_KERNEL_NAMED_MUTEX_H
 
@@ -41,7 +41,8 @@ class LockFileHandle {
     // Takes the lock only if it is free right now.
     bool TryLock();
     void Unlock();
-    // The process id written by the last holder (0 when none can be read).
+    // The process that holds the lock now, as the system's table of locks says (0 when nobody does or
+    // it cannot be told).
     pid_t Holder() const;
 
   protected:
@@ -49,8 +50,7 @@ class LockFileHandle {
     ~LockFileHandle();
     int fd_ = -1;
     bool held_ = false;
-    bool writable_ = false;  // the holder's id can be written into the file
-    std::string shown_;      // how the lock is named in messages
+    std::string shown_;  // how the lock is named in messages
 };
 
 class NamedMutex : public LockFileHandle {
