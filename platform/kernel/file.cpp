@@ -229,6 +229,17 @@ std::string ResolveLinks(const std::string &path) {
     for (int hops = 0; hops <= 40; ++hops) {
         struct stat st;
         if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        // A link that somebody else planted in a folder everybody may write (the system's temporary
+        // folder) is not followed unless it is ours or the folder's owner's: the rule the system applies
+        // to its own opens, kept here because this walk resolves links itself.
+        const std::string dir = DirectoryOf(current).empty() ? "." : DirectoryOf(current);
+        struct stat folder;
+        if (lstat(dir.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH) &&
+            st.st_uid != geteuid() && st.st_uid != folder.st_uid) {
+            SetFileError("cannot follow the link '" + current +
+                         "': it belongs to another user in a folder everybody may write");
+            return std::string();
+        }
         char text[PATH_MAX];
         const ssize_t n = readlink(current.c_str(), text, sizeof text - 1);
         if (n < 0) {
@@ -256,23 +267,50 @@ ReadFile::~ReadFile() {
     Close();
 }
 
+namespace {
+
+int OpenForReading(const std::string &path, int flags) {
+    int fd;
+    do {
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+}  // namespace
+
 bool ReadFile::Open(const std::string &path, FileKind kind) {
     Close();
     path_ = path;
     struct stat st;
-    // Refused before it is opened: opening a device can have effects of its own, and opening a FIFO
-    // waits for a writer.
+    // Refused before it is opened: opening a device can have effects of its own.
     if (stat(path.c_str(), &st) == 0 && !Accepted(st.st_mode, kind)) return Refuse("cannot read", path, st.st_mode);
-    int fd;
-    do {
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    // Opened without waiting, whatever the path holds by now: a FIFO put in the file's place since the
+    // look above must not make a reader of files wait for a writer that never comes.
+    // What was opened, which may not be what was looked at a moment before.
+    auto examine = [&](int fd) {
+        if (fstat(fd, &st) != 0) {
+            const int err = errno;
+            close(fd);
+            return Fail("cannot read", path, err);
+        }
+        if (!Accepted(st.st_mode, kind)) {
+            close(fd);
+            return Refuse("cannot read", path, st.st_mode);
+        }
+        return true;
+    };
+    int fd = OpenForReading(path, O_NONBLOCK);
     if (fd < 0) return Fail("cannot open", path, errno);
-    // What was opened, which may not be what was examined a moment before.
-    if (fstat(fd, &st) != 0 || !Accepted(st.st_mode, kind)) {
-        const int err = errno;
+    if (!examine(fd)) return false;
+    if (S_ISREG(st.st_mode)) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    } else {
+        // A stream the caller takes is read as a person expects of one: it waits for its writer.
         close(fd);
-        return err ? Fail("cannot read", path, err) : Refuse("cannot read", path, st.st_mode);
+        fd = OpenForReading(path, 0);
+        if (fd < 0) return Fail("cannot open", path, errno);
+        if (!examine(fd)) return false;
     }
     fd_ = fd;
     owned_ = true;

@@ -75,7 +75,10 @@ int64_t CurrentTime();
 
 // The file a path finally names, its symbolic links followed (at most 40), even when that file does not
 // exist yet: a link to a missing file names the missing file. Relative link texts are taken from the
-// link's own directory. "" (with the reason) when a link can't be read or the chain is too long.
+// link's own directory. A link in a sticky folder everybody may write is followed only when it is this
+// process's or the folder owner's (as the system does for its own opens), so that nobody can point our
+// writes at a file of their choosing through a link planted in the system's temporary folder. "" (with
+// the reason) when a link can't be read or followed, or the chain is too long.
 std::string ResolveLinks(const std::string &path);
 
 // ---- Reading -------------------------------------------------------------------------------------

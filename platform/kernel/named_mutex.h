@@ -29,6 +29,12 @@ using LockWaitNotice = void (*)(const std::string &lock, pid_t holder);
 void SetLockWaitNotice(LockWaitNotice notice);
 
 // What two locks have in common: a lock file held open, taken and released.
+//
+// Taking turns fairly: a writer that gives a lock back and takes it again for its next change would
+// win every race against a waiter that looks now and then, which could then wait past its time and
+// give up. So a waiter says in the lock file that it waits (its process id and since when), and a
+// process about to take a lock that somebody has been waiting for more than a moment lets the longest
+// waiter go first. A waiter that cannot write the file (another user's shared dictionary) just waits.
 class LockFileHandle {
   public:
     LockFileHandle(const LockFileHandle &) = delete;
@@ -48,8 +54,24 @@ class LockFileHandle {
   protected:
     LockFileHandle() = default;
     ~LockFileHandle();
+    // Opens (creating with the rights given, less the umask) the lock file at path, never through a link.
+    // mine: a file that is not this user's is refused. False with LastFileError().
+    bool OpenFile(const std::string &path, mode_t rights, bool mine);
+
+  private:
+    bool TakeIfStillTheFile();
+    void SayWaiting(bool waiting);
+    void LetAWaiterGoFirst();
+
+    static constexpr long long kNotWaiting = -1000000;
     int fd_ = -1;
-    bool held_ = false;
+    bool held_ = false, writable_ = false, mine_ = false;
+    long long waitingSince_ = kNotWaiting;  // when this wait began
+    long long saidAt_ = kNotWaiting;        // when this process last said in the file that it waits
+    mode_t rights_ = 0600;
+    std::string path_;  // the lock file
+
+  protected:
     std::string shown_;  // how the lock is named in messages
 };
 
@@ -62,9 +84,10 @@ class NamedMutex : public LockFileHandle {
 
     // The folder of the user's locks: "orta" in the user's runtime folder (/run/user/<uid>, what
     // XDG_RUNTIME_DIR names in a login session) when that is the user's own private folder, else the
-    // private folder /tmp/orta-<uid>. Taken from the user id, never from the environment, so that
-    // every process of the user agrees. "" when neither is the user's own (nobody else can then hold
-    // the user's locks: they are simply not valid).
+    // private folder /tmp/orta-<uid>, else (somebody else took that name) ".cache/orta-locks" in the
+    // user's home folder as the user database names it. Taken from the user id, never from the
+    // environment, so that every process of the user agrees. "" when none is the user's own private
+    // folder (the user's locks are then not valid).
     static std::string Directory();
     // The file behind a name: Directory() + "/" + name + ".lock".
     static std::string PathFor(const std::string &name);
@@ -72,12 +95,14 @@ class NamedMutex : public LockFileHandle {
 
 class FileLock : public LockFileHandle {
   public:
-    // Opens the lock of the file at path: path + ".lock", created when missing (0666 less the umask).
-    // A lock path that is a link or not a regular file opens nothing, with LastFileError().
+    // Opens the lock of the file at path (its links followed), created when missing (0666 less the
+    // umask). A lock path that is a link or not a regular file opens nothing, with LastFileError().
     explicit FileLock(const std::string &path);
     ~FileLock() = default;
 
-    static std::string PathFor(const std::string &path) { return path + ".lock"; }
+    // The lock file of a file: NAME.lock beside it; a name too long for that gets a shorter one made
+    // from it, so that every file has a lock.
+    static std::string PathFor(const std::string &path);
 };
 
 }  // namespace orta::kernel

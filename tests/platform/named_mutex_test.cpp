@@ -215,6 +215,69 @@ TEST(FileLock, RefusesWhatIsNotARegularFileInItsPlace) {
     EXPECT_NE(stat(victim.c_str(), &st), 0) << "the link's target was created";
 }
 
+// A writer that gives the lock back and takes it again at once, over and over, cannot keep a waiter out
+// until it gives up: the waiter's turn comes within its wait, every time.
+TEST(FileLock, AWaiterGetsItsTurnFromAWriterThatTakesItAgainAtOnce) {
+    orta_test::TempDir dir;
+    const std::string file = dir.File("user.tlx");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t greedy = fork();
+    ASSERT_GE(greedy, 0);
+    if (greedy == 0) {
+        orta::kernel::FileLock lock(file);
+        bool told = false;
+        for (;;) {
+            if (!lock.Lock(10000)) _exit(1);
+            if (!told) {
+                told = write(ready[1], "y", 1) == 1;
+            }
+            usleep(3000);  // a change: re-read, rewrite, replace
+            lock.Unlock();
+        }
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    orta::kernel::FileLock mine(file);
+    int turns = 0;
+    for (int i = 0; i < 5; ++i) {
+        if (mine.Lock(1000)) ++turns;
+        usleep(3000);
+        mine.Unlock();
+    }
+    kill(greedy, SIGKILL);
+    waitpid(greedy, nullptr, 0);
+    EXPECT_EQ(turns, 5);
+}
+
+// A lock file removed from outside locks nobody out: a process that opened it before it went takes the
+// file at the path now, so that it and a process that opens the lock afresh never both hold it.
+TEST(FileLock, ALockFileRemovedFromOutsideIsReplacedNotShared) {
+    orta_test::TempDir dir;
+    const std::string file = dir.File("user.tlx");
+    orta::kernel::FileLock early(file);
+    ASSERT_TRUE(early.valid());
+    ASSERT_EQ(unlink(orta::kernel::FileLock::PathFor(file).c_str()), 0);
+    ASSERT_TRUE(early.TryLock());
+    orta::kernel::FileLock fresh(file);
+    ASSERT_TRUE(fresh.valid());
+    EXPECT_FALSE(fresh.TryLock()) << "two holders of one lock";
+    early.Unlock();
+    EXPECT_TRUE(fresh.TryLock());
+}
+
+TEST(FileLock, AFileWithALongNameStillHasALock) {
+    orta_test::TempDir dir;
+    const std::string file = dir.File(std::string(252, 'n'));
+    const std::string lockPath = orta::kernel::FileLock::PathFor(file);
+    EXPECT_LE(orta::kernel::FileNameOf(lockPath).size(), 255u);
+    EXPECT_EQ(orta::kernel::FileLock::PathFor(file), lockPath);  // the same name every time
+    EXPECT_NE(orta::kernel::FileLock::PathFor(dir.File(std::string(251, 'n') + "m")), lockPath);
+    orta::kernel::FileLock lock(file);
+    ASSERT_TRUE(lock.valid()) << orta::kernel::LastFileError();
+    EXPECT_TRUE(lock.Lock(100));
+}
+
 // Another user of a shared dictionary takes turns with us on the same lock, even when its file is
 // read-only to them.
 TEST(FileLock, AnotherUserWaitsOnTheSameLock) {
