@@ -21,7 +21,8 @@ class PipeProcess {
     PipeProcess(const std::vector<std::string> &args, const std::vector<std::string> &extraEnv = {},
                 const std::string &errors = "") {
         int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return;
+        // Not inherited by other children started later, so that closing our end ends this one's input.
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             dup2(in[0], 0);

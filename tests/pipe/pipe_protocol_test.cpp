@@ -242,6 +242,23 @@ TEST_F(PipeTest, AdditionsThatCannotBeStored) {
     EXPECT_EQ(ReadBytes(readOnly), "#LID 24941\r\n");
 }
 
+// Two editors' pipes started before their personal dictionary exists: the first addition makes it, and
+// the other pipe's additions go into the dictionary the first one made, not into its run alone.
+TEST_F(PipeTest, APersonalDictionaryMadeByAnotherPipeIsUsed) {
+    const std::string personal = dir_.File("shared.tlx");
+    auto first = Start({"-a", "-p", personal});
+    auto second = Start({"-a", "-p", personal});
+    EXPECT_EQ(Ask(first.get(), "*zorbix\nzorbix"), std::vector<std::string>{"*"});
+    ASSERT_TRUE(orta_test::Exists(personal));
+    EXPECT_EQ(Ask(second.get(), "*quexil\nquexil"), std::vector<std::string>{"*"});
+    EXPECT_EQ(first->Finish(), 0);
+    EXPECT_EQ(second->Finish(), 0);
+    EXPECT_EQ(Errors(), "");
+    const std::string bytes = ReadBytes(personal);
+    EXPECT_NE(bytes.find("zorbix"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("quexil"), std::string::npos) << bytes;
+}
+
 // A word longer than the engine keeps would be kept cut, as a prefix that is another word: it is refused
 // whole, in every dictionary, and stderr says so. The length is that of the word in code page 1252, so
 // 40 accented letters (80 bytes of UTF-8) fit.

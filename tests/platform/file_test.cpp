@@ -543,6 +543,29 @@ TEST_F(FileLayer, ReplacementRefusesWhatItMustNotReplace) {
                                                              "read-only", "sub"}));
 }
 
+// A link that another user planted in a sticky folder everybody may write (as the system's temporary
+// folder is) is not followed, whoever we are; our own link there, or the folder owner's, is.
+TEST_F(FileLayer, ALinkPlantedByAnotherUserInASharedFolderIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make a link of another user";
+    const std::string shared = dir_.File("shared");
+    ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string victim = dir_.File("victim.conf");
+    WriteBytes(victim, "root's settings");
+    const std::string planted = shared + "/planted";
+    ASSERT_EQ(symlink(victim.c_str(), planted.c_str()), 0);
+    ASSERT_EQ(lchown(planted.c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(Replace(planted, "theirs"));
+    EXPECT_NE(orta::kernel::LastFileError().find("belongs to another user"), std::string::npos)
+        << orta::kernel::LastFileError();
+    EXPECT_EQ(ReadBytes(victim), "root's settings");
+    // Our own link in the same folder is followed.
+    const std::string mine = shared + "/mine";
+    ASSERT_EQ(symlink(victim.c_str(), mine.c_str()), 0);
+    EXPECT_TRUE(Replace(mine, "new settings"));
+    EXPECT_EQ(ReadBytes(victim), "new settings");
+}
+
 // A root-owned file in a folder everybody may write (without the sticky bit) is safe from another user:
 // the folder would let the rename through, the policy does not.
 TEST_F(FileLayer, AnotherUserCannotReplaceAFileTheyMayNotWrite) {

@@ -120,13 +120,18 @@ class SharedDictionary : public ::testing::Test {
     std::string dict_;
 };
 
-// Four pipes and two plug-in components at once, three seeded rounds: every acknowledged word is in the
-// file. A pipe says nothing for a word it added and names on standard error each word it could not
+// Four pipes and two plug-in components at once, three seeded rounds (the last on a dictionary that does
+// not exist yet): every acknowledged word is in the file. A pipe says nothing for a word it added and names on standard error each word it could not
 // store; a component answers each word.
 TEST_F(SharedDictionary, SixWritersAtOnceLoseNoAcknowledgedWord) {
     for (unsigned seed = 1; seed <= 3; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        WriteBytes(dict_, kEmptyDictionary);
+        // The last round starts without the dictionary: the first writer to add makes it, the others
+        // find it made.
+        if (seed < 3)
+            WriteBytes(dict_, kEmptyDictionary);
+        else
+            ASSERT_EQ(unlink(dict_.c_str()), 0);
         std::mt19937 random(seed);
         struct Writer {
             bool pipe;

@@ -357,11 +357,16 @@ class Pipe {
             return;
         }
         if (personal_ < 0) {
-            // The personal dictionary did not exist at the start: it is made with the first word. (One
+            // The personal dictionary did not exist at the start: it is made with the first word, unless
+            // another program (another editor's pipe) has made it since, when it is opened instead. (One
             // that disappears while open is not made again: the lexicon refuses the change, and the
             // word is kept for this run below.)
             kernel::ClearFileError();
             personal_ = ORTA_CreateLex(sid_, o_.personal.c_str(), language_);
+            if (personal_ == ORTA_ERR_FILE_EXISTS) {
+                kernel::ClearFileError();
+                personal_ = ORTA_OpenLex(sid_, o_.personal.c_str(), 0);
+            }
             if (personal_ < 0) {
                 PrintError("pipe: cannot create the personal dictionary '" + o_.personal +
                            "': " + FileReason(o_.personal, ResultCodeText(personal_)) +
