@@ -223,6 +223,7 @@ void TLex_Close(TLex *lex) {
     lex->pin = -1;
     if (lex->entries.data) FreeAllEntries(lex);
     lex->count = 0;
+    lex->cutLine = 0;
     FreeKept(&lex->after);
     GrowArray_Release(&lex->entries);
 }
@@ -230,6 +231,7 @@ void TLex_Close(TLex *lex) {
 int16_t TLex_Clear(TLex *lex) {
     FreeAllEntries(lex);
     FreeKept(&lex->after);
+    lex->cutLine = 0;  // a cleared dictionary keeps none of its lines, the over-long one included
     if (!lex->path[0]) return 0;
     TLexFileLock lock;
     int16_t written = lock.TakeForChange(lex);

@@ -25,7 +25,7 @@ namespace orta {
 constexpr size_t kLexPathSize = 516;      // a lexicon's path: at most 515 characters
 constexpr size_t kOtherWordMax = 63;      // characters of an other word that are stored
 constexpr size_t kLexLineMax = 128;       // characters of a line as written, and of a line read as an entry
-constexpr size_t kLexKeptLineMax = 4096;  // bytes of a line that are written back as they were read
+constexpr size_t kLexKeptLineMax = 65536;  // bytes of a line that are written back as they were read
 constexpr uint32_t kLexInitialEntries = 16;
 constexpr uint32_t kLexEntryGrowth = 32;
 
@@ -43,7 +43,8 @@ struct TLexEntry {
     char *data;
     TLexKeptLines before;  // the kept lines read just before this entry's line, written just before it
     // The entry's own line as read, when the entry could not hold all of it (a line longer than 128
-    // characters, an other word longer than 63; the format page has the plain list's cases): written
+    // characters, an other word longer than 63, a NUL after the word; the format page has the plain
+    // list's cases): written
     // instead of the line made from the entry, so that the bytes the entry leaves out stay in the file.
     // Empty for entries not read from a file.
     TLexKeptLines asRead;
@@ -57,6 +58,9 @@ struct TLex {
     char path[kLexPathSize] = {};  // empty for a temporary lexicon
     int16_t plain = 0;             // 1: a plain word list without a sentinel line
     TLexKeptLines after;           // the kept lines after the last entry's line
+    // The first line (counted from 1) of the file as last read that was longer than kLexKeptLineMax, or
+    // 0. Its end was not kept, so the file cannot be written back whole: every change is refused.
+    uint32_t cutLine = 0;
     kernel::FileIdentity file;     // the file as this lexicon last read or wrote it
     // A descriptor open on that very file, or -1. While it is open the system can't give the file's
     // inode number to another file, so a file at the path with this inode is that version, not a newer

@@ -63,10 +63,13 @@ void SplitWordLine(const std::string &line, std::string *word, uint8_t *action, 
 }
 
 // Whether a line read is kept as it is instead of giving an entry: a comment, an empty line, or a line
-// holding a NUL, which no entry could hold (its word would end at the NUL, or its action would be the
-// terminator and lose the other word).
+// whose word holds a NUL, which no entry could hold (its word would end at the NUL and be another word).
+// A NUL after the word (in the action or the other word) still gives the word its entry; the line is
+// then written back as it was read.
 bool IsKeptLine(const std::string &line) {
-    return line.empty() || line[0] == '#' || line.find('\0') != std::string::npos;
+    if (line.empty() || line[0] == '#') return true;
+    const size_t nul = line.find('\0');
+    return nul != std::string::npos && nul < line.find('\t');
 }
 
 // Whether the line made from the entry read from a line would lose what the entry stands for: the
@@ -75,7 +78,7 @@ bool IsKeptLine(const std::string &line) {
 // length counts, or an empty word (written alone, it would read back as an empty line).
 bool LosesBytes(const std::string &line, const std::string &word, const std::string &other, bool plain) {
     if (plain) return word.empty() || (line.size() > kLexLineMax && word.size() >= kLexLineMax);
-    return line.size() > kLexLineMax || other.size() > kOtherWordMax;
+    return line.size() > kLexLineMax || other.size() > kOtherWordMax || line.find('\0') != std::string::npos;
 }
 
 // Moves pending lines into a block of their own (nothing to move leaves the block empty). False after
@@ -260,7 +263,10 @@ int16_t readLexFile(kernel::ReadFile *file, TLex *lex) {
         TLex_Close(lex);
         return code;
     };
+    uint32_t lineNumber = 0;
     while (reader.Next(&line)) {
+        ++lineNumber;
+        if (reader.truncated() && lex->cutLine == 0) lex->cutLine = lineNumber;
         if (first) {
             first = false;
             if (!line.empty() && line[0] == '#') {
@@ -313,6 +319,14 @@ int16_t readLexFile(kernel::ReadFile *file, TLex *lex) {
 }
 
 int16_t writeLexFile(TLex *lex) {
+    // A file holding a line longer than the reader keeps would lose that line's end.
+    if (lex->cutLine != 0) {
+        kernel::SetFileError("cannot write '" + std::string(lex->path) + "': its line " +
+                             std::to_string(lex->cutLine) + " is longer than " + std::to_string(kLexKeptLineMax) +
+                             " bytes, and would not be written back whole");
+        DebugLog("can't rewrite %s: line %lu too long", lex->path, static_cast<unsigned long>(lex->cutLine));
+        return ORTA_ERR_FILE_WRITE;
+    }
     // Under the file layer's write policy: a dictionary reached through a link is written where the
     // link points, one that has gone from outside is not brought back, one made read-only is not
     // replaced behind its owner's back, and the new file keeps the old one's rights.

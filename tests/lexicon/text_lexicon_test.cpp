@@ -840,9 +840,9 @@ TEST_F(LexFiles, EveryLineEndAndKeptLineSurvivesChanges) {
          {{"zut", 105, ""}},
          {"+abc", "-zut"},
          "#LID 24941\r\nabc\ti\r\nte\0h\tathe\r\n"s},
-        {"NUL action byte before an other word",
+        {"NUL action byte before an other word: the word stays known, its line as read",
          "#LID 24941\r\nw\t\0other\r\nx\t\r\n"s,
-         {{"x", 0, ""}},
+         {{"w", 0, ""}, {"x", 0, ""}},
          {"+y"},
          "#LID 24941\r\nw\t\0other\r\nx\t\r\ny\ti\r\n"s},
         {"comments before, between and after entries",
@@ -892,11 +892,11 @@ TEST_F(LexFiles, EveryLineEndAndKeptLineSurvivesChanges) {
          {{"long", 97, std::string(63, 'o')}},
          {"+long\tcshort"},
          "#LID 24941\r\nlong\tcshort\r\n"},
-        {"kept lines are cut at 4 KiB",
+        {"a long kept line is kept whole",
          "#LID 24941\r\n" + k5000 + "\r\nx\r\n",
          {{"x", 105, ""}},
          {"+y"},
-         "#LID 24941\r\n" + k5000.substr(0, 4096) + "\r\nx\ti\r\ny\ti\r\n"},
+         "#LID 24941\r\n" + k5000 + "\r\nx\ti\r\ny\ti\r\n"},
         {"clearing removes the kept lines too",
          "#LID 24941\r\n# note\r\nx\r\n# end\r\n",
          {{"x", 105, ""}},
@@ -921,6 +921,30 @@ TEST_F(LexFiles, EveryLineEndAndKeptLineSurvivesChanges) {
         ASSERT_EQ(orta::writeLexFile(again.get()), 0);
         EXPECT_EQ(orta_test::Show(ReadBytes(path_)), orta_test::Show(c.written));
     }
+}
+
+// A line longer than the reader keeps would lose its end at the next rewrite: every change is refused,
+// with the reason, and the file stays as it is; clearing, which keeps no line, still may.
+TEST_F(LexFiles, ALineTooLongToKeepStopsChangesInsteadOfLosingItsEnd) {
+    const std::string huge = "#" + std::string(orta::kLexKeptLineMax + 10, 'k');
+    const std::string file = "#LID 24941\r\napple\r\n" + huge + "\r\nbanana\r\n";
+    Put(file);
+    Lexicon lex;
+    ASSERT_EQ(lex.Open(path_), 0);
+    EXPECT_EQ(lex.entries(), std::vector<Entry>({{"apple", 105, ""}, {"banana", 105, ""}}));
+    for (const char *op : {"+cherry", "-apple"}) {
+        SCOPED_TRACE(op);
+        LogFile log;
+        orta::kernel::ClearFileError();
+        EXPECT_EQ(Change(lex.get(), op), ORTA_ERR_FILE_WRITE);
+        EXPECT_NE(orta::kernel::LastFileError().find("its line 3 is longer than"), std::string::npos)
+            << orta::kernel::LastFileError();
+        EXPECT_EQ(ReadBytes(path_), file);
+        EXPECT_EQ(lex.entries(), std::vector<Entry>({{"apple", 105, ""}, {"banana", 105, ""}}));
+    }
+    ASSERT_EQ(orta::TLex_Clear(lex.get()), 0);
+    EXPECT_EQ(ReadBytes(path_), "#LID 24941\r\n");
+    ASSERT_EQ(Change(lex.get(), "+cherry"), 0);
 }
 
 // The probe reads the first line as the reader does, whatever ends it.
