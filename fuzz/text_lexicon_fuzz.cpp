@@ -89,8 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const int16_t r =
             (i % 3 == 2) ? orta::TLex_Delete(&lex, w.c_str())
                          : orta::TLex_Add(&lex, w.c_str(), static_cast<uint8_t>("aAcCie"[i % 6]), w.c_str());
-        // Reading keeps 128 characters of a line; a file line that was longer may come back shorter.
-        Require(r == 0 || r == ORTA_ERR_NOT_FOUND);
+        // Reading keeps 128 characters of a line; a file line that was longer may come back shorter. A
+        // file with a line too long to keep refuses every change.
+        Require(r == 0 || r == ORTA_ERR_NOT_FOUND || (lex.cutLine != 0 && r == ORTA_ERR_FILE_WRITE));
         char other[64];
         const int16_t found =
             orta::TLex_Find(&lex, w.c_str(), static_cast<int16_t>(i & 1), other, sizeof other);
@@ -98,6 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     // Write it back whole and read it again: the same entries (plain lists lose only their actions),
     // and written once more, the same lines.
+    if (lex.cutLine != 0) {
+        Require(orta::writeLexFile(&lex) == ORTA_ERR_FILE_WRITE);
+        orta::TLex_Close(&lex);
+        unlink(path.c_str());
+        return 0;
+    }
     Require(orta::writeLexFile(&lex) == 0);
     const std::vector<std::string> before = Listing(lex);
     const std::vector<std::string> lines = LinesOf(path, lex.plain != 0);
