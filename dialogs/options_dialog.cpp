@@ -81,15 +81,16 @@ void KROptDlg::OnDone() {
     int16_t values[kBoxCount];
     for (int i = 0; i < kBoxCount; ++i)
         values[i] = static_cast<int16_t>(boxes_[i].GetCheck());
-    // The file first: when it can't take them, the session keeps its options too, and the dialog stays
-    // open with the person's choices so that "Terminer" can be tried again or the dialog cancelled.
-    // Keys written before the failing one keep their new values; a retry writes them all again.
-    for (int i = 0; i < kBoxCount; ++i) {
-        if (!orta::host::WriteNumberSetting(kBoxes[i].key, 1, values[i])) {
-            orta::host::ShowFailure(orta::host::kErrorSavingOptionsText, orta::host::kOptionsTitle, {},
-                                    orta::kernel::LastFileError());
-            return;
-        }
+    // The file first, all the options in one write: when it can't take them, the file and the session
+    // keep the options they had, and the dialog stays open with the person's choices so that
+    // "Terminer" can be tried again or the dialog cancelled.
+    orta::host::NumberSetting settings[kBoxCount];
+    for (int i = 0; i < kBoxCount; ++i)
+        settings[i] = {kBoxes[i].key, values[i]};
+    if (!orta::host::WriteNumberSettings(1, settings, kBoxCount)) {
+        orta::host::ShowFailure(orta::host::kErrorSavingOptionsText, orta::host::kOptionsTitle, {},
+                                orta::kernel::LastFileError());
+        return;
     }
     if (SpellState *state = State()) {
         for (int i = 0; i < kBoxCount; ++i)

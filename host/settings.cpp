@@ -5,6 +5,9 @@
 
 #include <string.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
 #include "platform/kernel/file.h"
@@ -54,23 +57,27 @@ bool ReadStored(const char *section, const char *key, std::string *value) {
     return status == kernel::ProfileStatus::kFound;
 }
 
-bool WriteStored(const char *section, const char *key, const char *text) {
+// Writes the entries of one section in one replacement of the settings file; what the failure log line
+// and reason name as the key is keys (one key, or several joined).
+bool WriteStoredEntries(const std::vector<kernel::ProfileEntry> &entries, const std::string &keys) {
     LocateIniFile();
     kernel::ClearFileError();
-    const kernel::ProfileStatus status =
-        kernel::WriteProfileString(g_held.iniFile, section, key ? key : "", text);
+    const kernel::ProfileStatus status = kernel::WriteProfileStrings(g_held.iniFile, entries);
     if (status == kernel::ProfileStatus::kWritten) return true;
     // The store gives no reason for an entry it refuses before touching the file, and the caller shows
     // one whatever the failure.
-    const std::string what =
-        std::string("cannot write ") + (key ? key : "") + " to '" + g_held.iniFile + "': ";
+    const std::string what = "cannot write " + keys + " to '" + g_held.iniFile + "': ";
     if (status == kernel::ProfileStatus::kBadName) {
         kernel::SetFileError(what + "the setting would not stay one line");
     } else if (kernel::LastFileError().empty()) {
         kernel::SetFileError(what + kernel::ProfileStatusName(status));
     }
-    DebugLogU("can't write %s to %s: %s", key ? key : "", g_held.iniFile, kernel::ProfileStatusName(status));
+    DebugLogU("can't write %s to %s: %s", keys.c_str(), g_held.iniFile, kernel::ProfileStatusName(status));
     return false;
+}
+
+bool WriteStored(const char *section, const char *key, const char *text) {
+    return WriteStoredEntries({{section, key ? key : "", text}}, key ? key : "");
 }
 
 // Resolves each item of files against directory and joins them with commas (at most 1023 characters).
@@ -165,10 +172,30 @@ bool WriteSetting(const char *key, int16_t user, const char *text) {
     return WriteStored(SectionOf(user), key, text ? text : "");
 }
 
-bool WriteNumberSetting(const char *key, int16_t user, int32_t value) {
+namespace {
+std::string NumberText(int32_t value) {
     char text[kNumberTextSize];
     snprintf(text, sizeof text, "%u", static_cast<unsigned>(static_cast<uint32_t>(value)));
-    return WriteStored(SectionOf(user), key, text);
+    return text;
+}
+}  // namespace
+
+bool WriteNumberSetting(const char *key, int16_t user, int32_t value) {
+    return WriteStored(SectionOf(user), key, NumberText(value).c_str());
+}
+
+bool WriteNumberSettings(int16_t user, const NumberSetting *settings, size_t count) {
+    std::vector<std::string> texts;
+    texts.reserve(count);
+    std::vector<kernel::ProfileEntry> entries;
+    std::string keys;
+    for (size_t i = 0; i < count; ++i) {
+        texts.push_back(NumberText(settings[i].value));
+        keys += (i ? "," : "") + std::string(settings[i].key);
+    }
+    for (size_t i = 0; i < count; ++i)
+        entries.push_back({SectionOf(user), settings[i].key, texts[i]});
+    return WriteStoredEntries(entries, keys);
 }
 
 // ---- Texts, message boxes, the cursor ------------------------------------------------------------
@@ -300,14 +327,18 @@ void LoadSettings() {
     BusyCursor(0);
 }
 
-void SaveAndEndSession() {
+bool SaveAndEndSession() {
     SpellState &state = TheSpellState();
+    bool saved = true;
     if (state.sessionId >= 0) {
+        std::vector<NumberSetting> options;
         for (const SpellOption &option : kSpellOptions)
-            WriteNumberSetting(option.key, 1, state.GetOption(option.bit));
+            options.push_back({option.key, state.GetOption(option.bit)});
+        saved = WriteNumberSettings(1, options.data(), options.size());
     }
     DebugLogU("client %lu terminating", static_cast<unsigned long>(g_held.clientId));
     state.EndSession();
+    return saved;
 }
 
 // ---- The user dictionary -------------------------------------------------------------------------

@@ -58,6 +58,12 @@ int32_t ReadNumberSetting(const char *key, int16_t user, int32_t def);
 bool WriteSetting(const char *key, int16_t user, const char *text);
 // As the unsigned decimal text of the value's 32-bit pattern; the result as WriteSetting's.
 bool WriteNumberSetting(const char *key, int16_t user, int32_t value);
+// Several numbers of one section in one write of the file: all are stored or none (the file as it was).
+struct NumberSetting {
+    const char *key;
+    int32_t value;
+};
+bool WriteNumberSettings(int16_t user, const NumberSetting *settings, size_t count);
 
 // ---- Texts, message boxes, the cursor ------------------------------------------------------------
 
@@ -108,9 +114,10 @@ const char *ResolveLexPath(const char *name, const char *directory);
 // Resets the spell state, starts the log, reads every setting, opens the lexicons (one message box per
 // file that fails) and applies the options to the new session.
 void LoadSettings();
-// Writes the 23 on/off options of an open session to the user section, logs the end and ends the
-// session.
-void SaveAndEndSession();
+// Writes the 23 on/off options of an open session to the user section (in one write), logs the end and
+// ends the session. False when the options could not be written (the reason in LastFileError()); the
+// session ends all the same.
+bool SaveAndEndSession();
 
 // ---- Text keys and their built-in defaults (code page 1252) --------------------------------------
 

@@ -286,7 +286,8 @@ int16_t CSpellChecker::SetFileSetting(const char *method, const char *key, int16
     // A value the file did not take changes nothing: the session opened from the old one stays.
     if (!orta::host::WriteSetting(key, user, value)) return Written(false);
     DebugLogU("%s: %s set to %s", method, key, value);
-    if (initialized_) orta::host::SaveAndEndSession();
+    // The value is stored; options of the session that could not be are told all the same.
+    if (initialized_) return Written(orta::host::SaveAndEndSession());
     return 0;
 }
 
@@ -340,18 +341,19 @@ void CSpellChecker::ORTA_GetRegTreeName(char *buffer, uint16_t size) {
 }
 
 int16_t CSpellChecker::ORTA_SetRegTreeName(const char *name) {
-    if (initialized_) orta::host::SaveAndEndSession();
+    const bool saved = !initialized_ || orta::host::SaveAndEndSession();
     Hold(Held().regTreeName, name);
     DebugLogU("ORTA_SetRegTreeName: registry tree set to %s", Held().regTreeName);
-    return 0;
+    return Written(saved);
 }
 
 int16_t CSpellChecker::ORTA_SetIniFile(const char *path) {
-    // The options of the session go into the file used so far.
-    if (initialized_) orta::host::SaveAndEndSession();
+    // The options of the session go into the file used so far; the new file is used whether they
+    // could be or not, and the result says which.
+    const bool saved = !initialized_ || orta::host::SaveAndEndSession();
     orta::host::SetIniFile(path ? path : "");
     DebugLogU("ORTA_SetIniFile: ini file set to %s", Held().iniFile);
-    return 0;
+    return Written(saved);
 }
 
 int16_t CSpellChecker::ORTA_GetLexId(const char *path) {

@@ -248,7 +248,12 @@ ProfileStatus ReadProfileString(const std::string &path, std::string_view sectio
 
 ProfileStatus WriteProfileString(const std::string &path, std::string_view section, std::string_view key,
                                  std::string_view value) {
-    if (!IsWritableEntry(section, key, value)) return ProfileStatus::kBadName;
+    return WriteProfileStrings(path, {{section, key, value}});
+}
+
+ProfileStatus WriteProfileStrings(const std::string &path, const std::vector<ProfileEntry> &entries) {
+    for (const ProfileEntry &e : entries)
+        if (!IsWritableEntry(e.section, e.key, e.value)) return ProfileStatus::kBadName;
     // A settings file behind a link is replaced where it really lies, so that the link stays.
     const std::string target = ResolveLinks(path);
     if (target.empty()) return ProfileStatus::kWriteError;
@@ -267,7 +272,9 @@ ProfileStatus WriteProfileString(const std::string &path, std::string_view secti
     std::string contents;
     const ProfileStatus status = ReadContents(target, &contents);
     if (status != ProfileStatus::kFound && status != ProfileStatus::kNoFile) return status;
-    const std::string updated = SetProfileValue(contents, section, key, value);
+    std::string updated = std::move(contents);
+    for (const ProfileEntry &e : entries)
+        updated = SetProfileValue(updated, e.section, e.key, e.value);
     // Past the size a reader accepts, the file would lock itself out of every later read and write.
     if (updated.size() > kMaxProfileSize) {
         SetFileError("cannot write '" + target + "': it would be larger than " +

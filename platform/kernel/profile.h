@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orta::kernel {
 
@@ -62,6 +63,12 @@ ProfileStatus ReadProfileString(const std::string &path, std::string_view sectio
 // lock that every settings writer of the user takes, so that no writer's key is lost to another's.
 ProfileStatus WriteProfileString(const std::string &path, std::string_view section, std::string_view key,
                                  std::string_view value);
+
+// Several keys in one replacement of the file, all or none: what WriteProfileString does for one.
+struct ProfileEntry {
+    std::string_view section, key, value;
+};
+ProfileStatus WriteProfileStrings(const std::string &path, const std::vector<ProfileEntry> &entries);
 
 // ---- The system profile -------------------------------------------------------------------------
 

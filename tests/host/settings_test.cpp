@@ -522,6 +522,27 @@ TEST_F(Settings, SaveWritesExactlyTheOnOffOptions) {
         << log.Raw();
 }
 
+// The options go into the file in one write: a failure of it leaves every option as it was (none of
+// the 23 half written), the session ends all the same, and the caller hears of it.
+TEST_F(Settings, SaveWritesTheOptionsAllOrNone) {
+    const std::string before = "[ORTA User]\nSplitWords=1\n";
+    Ini(before);
+    LoadSettings();
+    state_.SetPhoneticSuggestions(1);
+    orta::kernel::FailFileStep(orta::kernel::FileStep::kRename);
+    EXPECT_FALSE(SaveAndEndSession());
+    orta::kernel::ClearFileFaults();
+    EXPECT_EQ(ReadBytes(ini_), before);
+    EXPECT_EQ(state_.sessionId, -1);
+    EXPECT_NE(orta::kernel::LastFileError().find("cannot put the new file in the place of"), std::string::npos);
+    // Only one replacement of the file is made for all of them: a failure of the second never comes.
+    LoadSettings();
+    orta::kernel::FailFileStep(orta::kernel::FileStep::kRename, 1);
+    EXPECT_TRUE(SaveAndEndSession());
+    orta::kernel::ClearFileFaults();
+    EXPECT_NE(ReadBytes(ini_).find("IncludeSuggestedWine=1"), std::string::npos);
+}
+
 // ---- Where the settings file is ------------------------------------------------------------------
 
 TEST(SettingsFile, FoundBesideTheLibraryOrThroughTheSystemProfile) {

@@ -313,6 +313,22 @@ TEST_F(SpellCheckerTest, SetIniFileAfterInitializeSavesIntoTheOldFile) {
     EXPECT_STREQ(Held().iniFile, other.c_str());
 }
 
+// Options the old settings file can no longer take are told by the result; the new file is used all the
+// same.
+TEST_F(SpellCheckerTest, SetIniFileTellsOptionsTheOldFileCouldNotTake) {
+    CSpellChecker checker;
+    checker.Initialize();
+    ASSERT_GE(checker.ORTA_GetSid(), 0);
+    const std::string before = ReadBytes(ini_);
+    ASSERT_EQ(chmod(ini_.c_str(), 0444), 0);
+    const std::string other = log_.path() + ".other.ini";
+    WriteIni(other, "IgnoreAllCapsWords=0\n");
+    EXPECT_EQ(checker.ORTA_SetIniFile(other.c_str()), ORTA_ERR_FILE_WRITE);
+    chmod(ini_.c_str(), 0644);
+    EXPECT_EQ(ReadBytes(ini_), before);
+    EXPECT_STREQ(Held().iniFile, other.c_str());
+}
+
 TEST_F(SpellCheckerTest, SettingsGettersAndSetters) {
     CSpellChecker checker;
     char buffer[8];
