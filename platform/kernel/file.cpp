@@ -31,6 +31,13 @@ int g_failAfter[static_cast<int>(FileStep::kCount)] = {-1, -1, -1, -1};
 // Bytes replacement files may still take before the disk is "full"; -1 when unlimited.
 int64_t g_spaceLeft = -1;
 
+bool g_recording = false;
+std::vector<DiskStep> g_steps;
+
+void Record(DiskStep step) {
+    if (g_recording) g_steps.push_back(step);
+}
+
 // True when the step must fail now (and turns the switch off).
 bool Tripped(FileStep step) {
     int &left = g_failAfter[static_cast<int>(step)];
@@ -190,6 +197,15 @@ void FailFileStep(FileStep step, int after) {
 
 void LimitWriteSpace(uint64_t bytes) {
     g_spaceLeft = bytes > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(bytes);
+}
+
+void RecordDiskSteps(bool on) {
+    g_recording = on;
+    if (on) g_steps.clear();
+}
+
+std::vector<DiskStep> RecordedDiskSteps() {
+    return g_steps;
 }
 
 void ClearFileFaults() {
@@ -578,6 +594,7 @@ bool ReplacementFile::Finish() {
     if (finished_) return true;
     if (Tripped(FileStep::kFlush)) return Fail("cannot flush", tempPath_, EIO);
     if (fsync(fd_) != 0) return Fail("cannot flush", tempPath_, errno);
+    Record(DiskStep::kFlushFile);
     struct stat old;
     if (stat(target_.c_str(), &old) == 0) {
         // The old file's owner and group where this process may give them (else its group alone, where
@@ -602,6 +619,7 @@ bool ReplacementFile::Commit() {
     if (Tripped(FileStep::kRename)) return Fail("cannot put the new file in the place of", target_, EIO);
     if (rename(tempPath_.c_str(), target_.c_str()) != 0)
         return Fail("cannot put the new file in the place of", target_, errno);
+    Record(DiskStep::kRename);
     committed_ = true;
     close(fd_);  // releases its lock: the name it had is gone
     fd_ = -1;
@@ -610,7 +628,7 @@ bool ReplacementFile::Commit() {
     if (dir.empty()) dir = ".";
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
-        fsync(dfd);
+        if (fsync(dfd) == 0) Record(DiskStep::kFlushFolder);
         close(dfd);
     }
     return true;

@@ -22,6 +22,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace orta::kernel {
 
@@ -49,6 +50,14 @@ void FailFileStep(FileStep step, int after = 0);
 void LimitWriteSpace(uint64_t bytes);
 // Turns every switch off.
 void ClearFileFaults();
+
+// What reached the disk, in order, while recording is on: so that tests can see every writer flush its
+// new file before the rename puts it in place, and the folder after it (a crash between them could
+// otherwise leave an empty or an old file at the path).
+enum class DiskStep { kFlushFile, kRename, kFlushFolder };
+// Starts recording (forgetting what was recorded) or stops it.
+void RecordDiskSteps(bool on);
+std::vector<DiskStep> RecordedDiskSteps();
 
 // ---- What a path holds -------------------------------------------------------------------------------
 

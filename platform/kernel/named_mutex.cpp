@@ -92,9 +92,11 @@ constexpr size_t kWaitingSize = 48;
 constexpr int kWaitPollMs = 1;
 constexpr long long kWaitingRenewMs = 50;
 constexpr long long kWaitingFreshMs = 200;  // a word not renewed for longer is a waiter that is gone
-// A holder may take the lock again and again while others wait for a moment (a writer with many changes
-// then re-reads nothing between them), but not past this: then the longest waiter goes first.
+// A holder may take the lock again and again while others wait (a writer with many changes then
+// re-reads nothing between them), for this long from the first of those takes: then the longest waiter
+// goes first. Takes less than kTenureGapMs apart count as one run of them.
 constexpr long long kPatienceMs = 100;
+constexpr long long kTenureGapMs = 50;
 constexpr long long kCourtesyMs = 20;  // the longest a process lets a waiter go first
 
 bool ReadWaiting(int fd, WaitingWord *word) {
@@ -179,6 +181,9 @@ bool LockFileHandle::TakeIfStillTheFile() {
         if (fstat(fd_, &held) == 0 && lstat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
             held.st_ino == named.st_ino) {
             held_ = true;
+            const long long now = NowMs();
+            if (yielded_ || now - releasedAt_ > kTenureGapMs) tenureStart_ = now;
+            yielded_ = false;
             return true;
         }
         flock(fd_, LOCK_UN);
@@ -212,12 +217,13 @@ void LockFileHandle::SayWaiting(bool waiting) {
 
 void LockFileHandle::LetAWaiterGoFirst() {
     const long long start = NowMs();
+    // Only a process that has been taking the lock again and again for a while gives way.
+    if (start - releasedAt_ > kTenureGapMs || start - tenureStart_ < kPatienceMs) return;
     for (;;) {
         WaitingWord there;
         const long long now = NowMs();
-        if (!ReadWaiting(fd_, &there) || !OtherWaiter(there, now) || now - there.since < kPatienceMs ||
-            now - start >= kCourtesyMs)
-            return;
+        if (!ReadWaiting(fd_, &there) || !OtherWaiter(there, now) || now - start >= kCourtesyMs) return;
+        yielded_ = true;
         SleepMs(kWaitPollMs);
         // Once a waiter has taken it, this process waits its turn like the others.
         if (flock(fd_, LOCK_EX | LOCK_NB) != 0) return;
@@ -272,6 +278,7 @@ void LockFileHandle::Unlock() {
     if (!held_) return;
     flock(fd_, LOCK_UN);
     held_ = false;
+    releasedAt_ = NowMs();
 }
 
 // ---- NamedMutex --------------------------------------------------------------------------------------

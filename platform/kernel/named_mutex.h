@@ -33,8 +33,9 @@ void SetLockWaitNotice(LockWaitNotice notice);
 // Taking turns fairly: a writer that gives a lock back and takes it again for its next change would
 // win every race against a waiter that looks now and then, which could then wait past its time and
 // give up. So a waiter says in the lock file that it waits (its process id and since when), and a
-// process about to take a lock that somebody has been waiting for more than a moment lets the longest
-// waiter go first. A waiter that cannot write the file (another user's shared dictionary) just waits.
+// process that has been taking the lock again and again for more than a moment, about to take it once
+// more while somebody waits, lets the longest waiter go first. A waiter that cannot write the file
+// (another user's shared dictionary) just waits.
 class LockFileHandle {
   public:
     LockFileHandle(const LockFileHandle &) = delete;
@@ -68,6 +69,9 @@ class LockFileHandle {
     bool held_ = false, writable_ = false, mine_ = false;
     long long waitingSince_ = kNotWaiting;  // when this wait began
     long long saidAt_ = kNotWaiting;        // when this process last said in the file that it waits
+    long long releasedAt_ = kNotWaiting;    // when this handle last gave the lock back
+    long long tenureStart_ = 0;             // the first of this handle's takes in a row
+    bool yielded_ = false;                  // it let a waiter go first since it last took the lock
     mode_t rights_ = 0600;
     std::string path_;  // the lock file
 

@@ -169,6 +169,24 @@ TEST(WritePolicy, AnotherUsersFileIsNotReplaced) {
     }
 }
 
+// Every writer's new file is on the disk before the rename puts it in place, and the rename is on the
+// disk after it: the flush of the file, the rename, the flush of its folder, in that order, once.
+TEST(WritePolicy, EveryWriterFlushesTheFileBeforeAndTheFolderAfterTheRename) {
+    using orta::kernel::DiskStep;
+    for (const Writer &w : Writers()) {
+        SCOPED_TRACE(w.name);
+        TempDir dir;
+        const std::string path = dir.File("target");
+        WriteBytes(path, w.before);
+        orta::kernel::RecordDiskSteps(true);
+        const bool ok = w.change(path);
+        const std::vector<DiskStep> steps = orta::kernel::RecordedDiskSteps();
+        orta::kernel::RecordDiskSteps(false);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(steps, std::vector<DiskStep>({DiskStep::kFlushFile, DiskStep::kRename, DiskStep::kFlushFolder}));
+    }
+}
+
 // A new file gets the rights the user's mask leaves, so that another user can read a built dictionary.
 TEST(WritePolicy, ANewFileGetsTheRightsTheMaskLeaves) {
     for (const Writer &w : Writers()) {
