@@ -1,7 +1,8 @@
 // The check-selections dialog under the headless driver, on cookbooks written by the tests and the
 // real American English dictionary: field after field with their labels, each correction in the
-// recipe at once and on disk once the recipe is left, Next recipe, Restart keeping ignore-all words,
-// Suggest waiting for the replacement field, read-only recipes, and an empty selection.
+// recipe at once and on disk once the recipe is left, each field switch checking exactly its fields,
+// Next recipe, Restart keeping ignore-all words, Suggest waiting for the replacement field, read-only
+// recipes, and an empty selection.
 
 #include "dialogs/check_selections_dialog.h"
 
@@ -18,6 +19,8 @@
 #include "support/dictionaries.h"
 #include "support/log_file.h"
 #include "support/message_boxes.h"
+#include "support/recipe_fields.h"
+#include "support/selections_walk.h"
 #include "support/test_files.h"
 
 namespace {
@@ -153,6 +156,25 @@ TEST_F(CheckSelectionsDialogTest, FieldsInTurnEachCorrectionWrittenBack) {
     Cookbook disk;
     ASSERT_EQ(disk.Open(path_), CookbookResult::kOk);
     EXPECT_EQ(disk.Texts()[0][1].properties[0].second, "Slow cooked onions.");
+}
+
+// Each field switch alone, then all of them, over a recipe with a misspelled marker in every field:
+// the dialog stops in exactly the fields the switch lets through, in order, under their labels.
+TEST_F(CheckSelectionsDialogTest, EachFieldSwitchChecksExactlyItsFields) {
+    Load(orta_test::kAllFieldsCookbook);
+    for (const orta_test::FieldCase &c : orta_test::FieldCases()) {
+        SCOPED_TRACE(c.name);
+        orta_test::IncludeOnly(s_, c.on);
+        info_.editCtrl = kNoWindow;
+        std::vector<orta_test::FieldText> seen;
+        orta_test::IgnoreEveryProblem(driver_, seen);
+        {
+            KRCheckSelectionsDlg dialog(kNoWindow, info_);
+            EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        }
+        EXPECT_EQ(seen, c.expected);
+    }
+    EXPECT_EQ(driver_.failures(), std::vector<std::string>{});
 }
 
 TEST_F(CheckSelectionsDialogTest, NextRecipeSkipsTheRestOfTheRecipe) {

@@ -1,8 +1,8 @@
 // The exported spell checker as a host component uses it: blocks and edit controls checked in the
 // dialog (driven headless), corrections cut to the caller's buffer, edit controls in pieces that end
-// between words, which methods load the settings and which end the session, the setters' log lines
-// and results when the settings file can't take a value, statistics, and two objects sharing one
-// session.
+// between words, a selection checked under the field switches of the settings file, which methods
+// load the settings and which end the session, the setters' log lines and results when the settings
+// file can't take a value, statistics, and two objects sharing one session.
 
 #include "plugin/spell_checker.h"
 
@@ -19,11 +19,14 @@
 #include "dialogs/check_dialog_base.h"
 #include "engine/orta.h"
 #include "host/settings.h"
+#include "platform/hostdocs/cookbook.h"
 #include "platform/ui/user_interface.h"
 #include "platform/window/headless_driver.h"
 #include "support/dictionaries.h"
 #include "support/log_file.h"
 #include "support/message_boxes.h"
+#include "support/recipe_fields.h"
+#include "support/selections_walk.h"
 #include "support/test_files.h"
 
 namespace {
@@ -129,6 +132,27 @@ TEST_F(SpellCheckerTest, ContextPaneOnlyWithShowContext) {
         EXPECT_STREQ(text, "Add sugar.");
         EXPECT_EQ(visible, show != 0);
     }
+}
+
+// The check of a selection as the spell service runs it: the field switches come from the settings
+// file, one switch on at a time and then all of them, and the dialog stops in exactly the fields of
+// the switches that are on, in order, under their labels.
+TEST_F(SpellCheckerTest, CheckSelectionsTakesTheFieldSwitchesFromTheSettingsFile) {
+    const std::string path = log_.path() + ".cookbook.json";
+    WriteBytes(path, orta_test::kAllFieldsCookbook);
+    orta::host::Cookbook book;
+    ASSERT_EQ(book.Open(path), orta::host::CookbookResult::kOk) << book.error();
+    const auto selection = book.Selection();
+    for (const orta_test::FieldCase &c : orta_test::FieldCases()) {
+        SCOPED_TRACE(c.name);
+        WriteIni(ini_, orta_test::IncludeOnlyLines(c.on));
+        std::vector<orta_test::FieldText> seen;
+        orta_test::IgnoreEveryProblem(driver_, seen);
+        CSpellChecker checker;
+        checker.ORTA_CheckSelectionsDlg(kNoWindow, *selection);
+        EXPECT_EQ(seen, c.expected);
+    }
+    EXPECT_EQ(driver_.failures(), std::vector<std::string>{});
 }
 
 // An edit control of the caller's, on its own frame.

@@ -17,6 +17,7 @@
 #include "platform/text/cp1252.h"
 #include "platform/ui/user_interface.h"
 #include "support/log_file.h"
+#include "support/recipe_fields.h"
 #include "support/test_files.h"
 
 namespace {
@@ -31,15 +32,8 @@ using orta_test::Show;
 using orta_test::TempDir;
 using orta_test::WriteBytes;
 
+using orta_test::FieldText;
 using Setter = void (SpellState::*)(int16_t);
-const Setter kIncludeSetters[] = {
-    &SpellState::SetIncludeTitle,         &SpellState::SetIncludeDescription,
-    &SpellState::SetIncludeIngredients,   &SpellState::SetIncludeDirections,
-    &SpellState::SetIncludeAuthor,        &SpellState::SetIncludeSource,
-    &SpellState::SetIncludeCopyright,     &SpellState::SetIncludeAltSource,
-    &SpellState::SetIncludeNotes,         &SpellState::SetIncludeServingIdeas,
-    &SpellState::SetIncludeSuggestedWine,
-};
 
 const char kUndefined[] =
     "(ind\xE9"
@@ -62,8 +56,8 @@ class TraversalTest : public ::testing::Test {
 
     // Every field setting off but those given (all of them when none is given).
     void Include(std::initializer_list<Setter> on) {
-        for (Setter s : kIncludeSetters)
-            (state_.*s)(on.size() == 0 ? 1 : 0);
+        for (const orta_test::FieldSwitch &s : orta_test::FieldSwitches())
+            (state_.*s.set)(on.size() == 0 ? 1 : 0);
         for (Setter s : on)
             (state_.*s)(1);
     }
@@ -130,6 +124,22 @@ TEST_F(TraversalTest, AllFieldsComeOutTitleFirstThenInPropertyOrder) {
     EXPECT_EQ(fields[5], "Instructions");
     EXPECT_EQ(fields[11], "Etiquette de source supp.");
     EXPECT_EQ(fields[14], "Suggestion de vin");
+}
+
+// Each switch alone over a recipe with every field filled: exactly its fields come out, in property
+// order and under their labels, and nothing else; with every switch on, all of them.
+TEST_F(TraversalTest, EachSwitchLetsThroughExactlyItsFields) {
+    Load(orta_test::kAllFieldsCookbook);
+    for (const orta_test::FieldCase &c : orta_test::FieldCases()) {
+        SCOPED_TRACE(c.name);
+        orta_test::IncludeOnly(state_, c.on);
+        KRSpellEngine t(info_);
+        std::vector<FieldText> seen;
+        std::string s;
+        while (t.NextText(s))
+            seen.push_back({FieldName(t), s});
+        EXPECT_EQ(seen, c.expected);
+    }
 }
 
 TEST_F(TraversalTest, OnlyIngredientsGivesUnitsNamesAndPreparations) {
