@@ -393,6 +393,15 @@ int16_t TLex_CreateFile(TLex *lex) {
     TLexFileLock lock;
     const int16_t locked = lock.TakeForCreate(lex);
     if (locked < 0) return locked;
+    // Another process may have made it while this one waited for the lock: it exists now, as if it
+    // had been there from the start.
+    {
+        kernel::ReadFile existing;
+        if (existing.Open(lex->path)) {
+            DebugLog("lexicons %s exists", lex->path);
+            return ORTA_ERR_FILE_EXISTS;
+        }
+    }
     // Exclusive: a file that appeared meanwhile, or one we may not read, is never truncated.
     if (!kernel::CreateNewFile(lex->path)) {
         DebugLog("can't create %s", lex->path);

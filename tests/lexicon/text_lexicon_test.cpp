@@ -1565,6 +1565,43 @@ TEST(ProcessesAtOnce, EveryAcknowledgedWordIsInTheFile) {
 
 // A change that can't have the lock within its wait fails without touching the file, and says which
 // lock and which process holds it; once the lock is free, the same change goes through.
+// Two programs making the same missing dictionary at once: the one that waited for the other's lock
+// finds the dictionary made and says it exists (as if it had been there from the start), so that it
+// opens it; it never fails to make it, and never writes over it.
+TEST(ProcessesAtOnce, ADictionaryMadeWhileWaitingForTheLockExists) {
+    TempDir dir;
+    const std::string path = dir.File("user.dic");
+    // The maker starts first, so that it holds nothing of the lock holder's; it makes the dictionary
+    // once told to.
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(go[1]);
+        char c;
+        if (read(go[0], &c, 1) != 1) _exit(3);
+        TLex lex;
+        const int16_t made = orta::TLex_Create(&lex, path.c_str(), 0x7878);
+        orta::TLex_Close(&lex);
+        _exit(made == ORTA_ERR_FILE_EXISTS ? 0 : made == 0 ? 1 : 2);
+    }
+    close(go[0]);
+    LockHolder holder(path);
+    ASSERT_TRUE(holder.held());
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    close(go[1]);
+    usleep(200000);  // the maker has looked for the file and waits for the lock
+    const std::string made = "#LID 24941\r\nkept\r\n";
+    WriteBytes(path, made);
+    holder.Release();
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: it wrote over the file, 2: it failed";
+    EXPECT_EQ(ReadBytes(path), made);
+}
+
 TEST(ProcessesAtOnce, AChangeThatCannotHaveTheLockIsRefused) {
     const std::string file = "#LID 24941\r\napple\r\nbanana\r\n";
     struct Case {
