@@ -208,6 +208,18 @@ void ForEachKeyCode(const char *word, Emit emit, size_t limit = SIZE_MAX) {
     }
 }
 
+// How many byte values, of all 256, the two words count differently (given each word's count of every
+// byte value). 255 is a letter, the small y with diaeresis, and counts like any other: were it left
+// out, a word that differs from another only in that letter would score 100 against it.
+template <typename CountW, typename CountX>
+int ValuesCountedDifferently(const CountW (&countW)[256], const CountX (&countX)[256]) {
+    int differ = 0;
+    for (int v = 0; v < 256; ++v) {
+        if (countW[v] != countX[v]) ++differ;
+    }
+    return differ;
+}
+
 }  // namespace
 
 namespace {
@@ -391,11 +403,7 @@ int PhoneticScore(const char *word, const char *candidate) {
         ++countW[U(*p)];
     for (const char *p = candidate; *p; ++p)
         ++countX[U(*p)];
-    int total = both;
-    for (int v = 0; v < 255; ++v) {
-        if (countW[v] != countX[v]) --total;
-    }
-    return total * 100 / both;
+    return (both - ValuesCountedDifferently(countW, countX)) * 100 / both;
 }
 
 PhoneticScorer::PhoneticScorer(const char *word)
@@ -423,11 +431,7 @@ int PhoneticScorer::Score(const char *candidate, size_t length, int, size_t) con
     uint8_t countX[256] = {};
     for (const char *p = candidate; *p; ++p)
         ++countX[U(*p)];
-    int total = both;
-    for (int v = 0; v < 255; ++v) {
-        if (count_[v] != countX[v]) --total;
-    }
-    return total * 100 / both;
+    return (both - ValuesCountedDifferently(count_, countX)) * 100 / both;
 }
 
 // The codes of a word's first two bytes depend on its first three bytes alone (a pair reads the byte

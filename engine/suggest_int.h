@@ -36,8 +36,8 @@ constexpr size_t kPhoneticKeySize = 256;
 void PhoneticKey(const char *word, char *key, size_t size);
 
 // 0 unless the two words have the same phonetic key; then how alike their bytes are, counted as a
-// multiset: (w + x less one for each byte value that the two count differently) * 100 / (w + x). Two
-// empty words give 0. The words are those of lexicons and the working word, all far below
+// multiset: (w + x less one for each of the 256 byte values that the two count differently) * 100 /
+// (w + x). Two empty words give 0. The words are those of lexicons and the working word, all far below
 // kPhoneticKeySize bytes; a word of kPhoneticKeySize bytes or more is compared on its first
 // kPhoneticKeySize - 1 codes.
 int PhoneticScore(const char *word, const char *candidate);

@@ -1,14 +1,18 @@
-// Suggestions: the typographical and phonetic scores on worked pairs and one pair per branch, phonetic
-// keys, the candidate list's capacity, order and removals, and ORTA_Suggest end to end over text and
-// compressed lexicons: change entries, exclusions, split candidates, case transfer, the depth rule with
-// the segments that load, buffer sizes and failures.
+// Suggestions: the typographical and phonetic scores and the scorers for one word, held to a reference
+// written here from their rules, on worked pairs, one pair per branch and a seeded sweep over every byte
+// value; phonetic keys, the candidate list's capacity, order and removals, and ORTA_Suggest end to end
+// over text and compressed lexicons: change entries, exclusions, split candidates, case transfer, the
+// depth rule with the segments that load, buffer sizes and failures.
 
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <stdio.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -16,6 +20,7 @@
 
 #include "engine/engine_int.h"
 #include "engine/orta.h"
+#include "engine/orta_chars.h"
 #include "engine/suggest_int.h"
 #include "lexicon/clex_bytes.h"
 #include "lexicon/compressed_lexicon.h"
@@ -34,6 +39,148 @@ using orta_test::LogFile;
 using orta_test::TempDir;
 using Lines = std::vector<std::string>;
 using Suggestions = std::vector<std::pair<std::string, int>>;
+
+// ---- Reference scores -------------------------------------------------------------------------------
+// The two scores worked out again as plainly as their rules read: whole std::strings, no state kept
+// between calls, no early stop, every count kept in full. The engine's scores and its scorers for one
+// word are held to these. Only the character tables and the case conversion (CharClass, BaseLetter
+// and ToSmallLetter, tested on their own) come from the engine.
+namespace reference {
+
+// The byte at i, or the terminator past the end.
+uint8_t At(const std::string &s, size_t i) {
+    return i < s.size() ? static_cast<uint8_t>(s[i]) : 0;
+}
+
+bool IsSmall(uint8_t c) {
+    return (CharClass[c] & CC_LOWER) != 0;
+}
+
+int Typo(const std::string &w, const std::string &x) {
+    const int wl = static_cast<int>(w.size()), xl = static_cast<int>(x.size());
+    const int full = std::max(100 * wl, 1);
+    int score = full;
+    if (std::abs(xl - wl) > wl / 2) return 0;
+    size_t p = 0, q = 0;
+    while (p < w.size() && q < x.size() && score > 0) {
+        const uint8_t a = At(w, p), b = At(x, q), nextA = At(w, p + 1), nextB = At(x, q + 1);
+        if (BaseLetter[a] == BaseLetter[b]) {
+            if (IsSmall(a) != IsSmall(b)) score -= 1;
+            if (ToSmallLetter(a) != ToSmallLetter(b)) score -= 5;
+            p += 1;
+            q += 1;
+        } else if (BaseLetter[nextA] == BaseLetter[b] && BaseLetter[nextB] == BaseLetter[a]) {
+            score -= 50;
+            p += nextA ? 2 : 1;
+            q += nextB ? 2 : 1;
+        } else if (BaseLetter[nextA] == BaseLetter[b]) {
+            score -= 40;
+            p += nextA ? 2 : 1;
+            q += 1;
+        } else if (BaseLetter[nextB] == BaseLetter[a]) {
+            score -= 40;
+            q += nextB ? 2 : 1;
+            p += 1;
+        } else {
+            const bool vowelA = (CharClass[BaseLetter[a]] & CC_VOWEL) != 0;
+            const bool vowelB = (CharClass[BaseLetter[b]] & CC_VOWEL) != 0;
+            score -= vowelA != vowelB ? 100 : 50;
+            p += 1;
+            q += 1;
+        }
+    }
+    score -= 40 * static_cast<int>(x.size() - q);
+    score -= 40 * static_cast<int>(w.size() - p);
+    return std::max(score, 0) * 100 / full;
+}
+
+// The letter map as tabled, byte by byte.
+std::array<uint8_t, 256> MakeMap() {
+    std::array<uint8_t, 256> map{};  // everything else, H, W and Y among it, is dropped
+    const std::pair<const char *, char> letters[] = {
+        {"AEIOUaeiou", 'a'}, {"BPbp", 'b'}, {"CGKQcgkq", 'c'}, {"DTdt", 'd'}, {"FVfv", 'f'},
+        {"Jj", 'j'},         {"Ll", 'l'},   {"MNmn", 'm'},     {"Rr", 'r'},   {"SXZsxz", 's'},
+    };
+    for (const auto &[bytes, code] : letters)
+        for (const char *b = bytes; *b; ++b)
+            map[static_cast<uint8_t>(*b)] = static_cast<uint8_t>(code);
+    struct Run {
+        int first, last;
+        char code;
+    };
+    const Run runs[] = {
+        {0xC0, 0xC6, 'a'},
+        {0xC8, 0xCF, 'a'},
+        {0xD2, 0xD6, 'a'},
+        {0xD8, 0xDE, 'a'},
+        {0xE0, 0xE6, 'a'},
+        {0xE8, 0xEF, 'a'},
+        {0xF2, 0xF6, 'a'},
+        {0xF8, 0xFE, 'a'},
+        {0xC7, 0xC7, 's'},
+        {0xDF, 0xDF, 's'},
+        {0xE7, 0xE7, 's'},
+        {0xD1, 0xD1, 'm'},
+        {0xF1, 0xF1, 'm'},
+        // The letters the engine's character table adds to the code page's (S, Z with caron and the
+        // ligature OE, capital and small): S and Z sound as s, OE as a vowel.
+        {0x8A, 0x8A, 's'},
+        {0x9A, 0x9A, 's'},
+        {0x8E, 0x8E, 's'},
+        {0x9E, 0x9E, 's'},
+        {0x8C, 0x8C, 'a'},
+        {0x9C, 0x9C, 'a'},
+    };
+    for (const Run &r : runs)
+        for (int c = r.first; c <= r.last; ++c)
+            map[static_cast<size_t>(c)] = static_cast<uint8_t>(r.code);
+    return map;
+}
+
+const std::array<uint8_t, 256> kMap = MakeMap();
+
+std::string Key(const std::string &word) {
+    // Each pair with its code letter, in the order they are looked for.
+    static const char *const kPairs[] = {"ces", "cis", "ckc", "dgj", "gej", "knn", "phf", "pss"};
+    std::string key;
+    auto append = [&key](uint8_t code) {
+        if (key.empty() || static_cast<uint8_t>(key.back()) != code) key += static_cast<char>(code);
+    };
+    for (size_t i = 0; i < word.size(); ++i) {
+        const char *pair = nullptr;
+        for (const char *d : kPairs) {
+            if (At(word, i) == static_cast<uint8_t>(d[0]) && At(word, i + 1) == static_cast<uint8_t>(d[1])) {
+                pair = d;
+                break;
+            }
+        }
+        if (pair) {
+            append(kMap[static_cast<uint8_t>(pair[2])]);
+            continue;
+        }
+        const uint8_t code = kMap[At(word, i)];
+        if (code == 0 || (code == 'a' && i > 0)) continue;
+        append(code);
+    }
+    return key;
+}
+
+int Phonetic(const std::string &w, const std::string &x) {
+    if (Key(w) != Key(x)) return 0;
+    const int both = static_cast<int>(w.size() + x.size());
+    if (both == 0) return 0;  // the formula divides by 0: the engine gives 0
+    std::array<int, 256> countW{}, countX{};
+    for (const char c : w)
+        ++countW[static_cast<uint8_t>(c)];
+    for (const char c : x)
+        ++countX[static_cast<uint8_t>(c)];
+    int total = both;
+    for (size_t v = 0; v < 256; ++v)
+        if (countW[v] != countX[v]) --total;
+    return total * 100 / both;
+}
+
+}  // namespace reference
 
 // ---- Scorers for one word --------------------------------------------------------------------------
 
@@ -66,47 +213,201 @@ size_t SharedPrefix(const std::string &a, const std::string &b) {
     return n;
 }
 
-// Each scorer gives exactly the plain score whenever that is above the floor, and at most the floor
-// otherwise, also when it resumes from the candidate before; a segment it rules out by its key holds
-// no candidate above the floor.
-TEST(Scorers, AgreeWithThePlainScoresAboveTheFloor) {
+// A word as the failure messages show it: bytes outside printable ASCII in hexadecimal.
+std::string Printable(const std::string &s) {
+    std::string out = "\"";
+    for (const char ch : s) {
+        const auto b = static_cast<uint8_t>(ch);
+        char hex[8];
+        snprintf(hex, sizeof hex, "\\x%02X", b);
+        out += b >= 0x20 && b < 0x7F ? std::string(1, ch) : std::string(hex);
+    }
+    return out + "\"";
+}
+
+// What a scorer for one word owes the visit: the reference score exactly whenever that is above the
+// floor, and at most the floor otherwise, also when it resumes from the candidate before. A segment it
+// rules out by its key holds no candidate above the floor. The plain scores give the reference score.
+class ScorerCheck {
+  public:
+    explicit ScorerCheck(const std::string &word)
+        : word_(word), typo_(word_.c_str()), sound_(word_.c_str()) {}
+
+    // One candidate, with a floor for each scorer; same: the bytes it shares with the candidate of the
+    // call before. Stops the test at the first disagreement.
+    void Score(const std::string &c, size_t same, int typoFloor, int soundFloor) {
+        const int typo = reference::Typo(word_, c), sound = reference::Phonetic(word_, c);
+        ASSERT_EQ(TypoScore(word_.c_str(), c.c_str()), typo) << Pair(c);
+        ASSERT_EQ(PhoneticScore(word_.c_str(), c.c_str()), sound) << Pair(c);
+        const int gotTypo = typo_.Score(c.c_str(), c.size(), typoFloor, same);
+        if (gotTypo != typo) ++typoStops;
+        Bounded(gotTypo, typo, typoFloor, c, "typo");
+        Bounded(sound_.Score(c.c_str(), c.size(), soundFloor, same), sound, soundFloor, c, "sound");
+        if (c.size() < 3 || ::testing::Test::HasFatalFailure()) return;
+        const std::string key = c.substr(0, 3);
+        if (!typo_.MayScoreAbove(key.c_str(), typoFloor)) {
+            ++typoKeysRuledOut;
+            ASSERT_LE(typo, typoFloor) << Pair(c) << " key ruled out";
+        }
+        if (!sound_.MayScoreAbove(key.c_str(), soundFloor)) {
+            ++soundKeysRuledOut;
+            ASSERT_LE(sound, soundFloor) << Pair(c) << " key ruled out";
+        }
+    }
+
+    // How often the typographical scorer answered below the reference score (it stopped early), and
+    // how often each scorer ruled out a key.
+    int typoStops = 0, typoKeysRuledOut = 0, soundKeysRuledOut = 0;
+
+  private:
+    std::string Pair(const std::string &c) const { return Printable(word_) + " / " + Printable(c); }
+
+    void Bounded(int got, int expected, int floor, const std::string &c, const char *which) const {
+        if (expected > floor) {
+            ASSERT_EQ(got, expected) << which << " " << Pair(c) << " floor " << floor;
+        } else {
+            ASSERT_LE(got, floor) << which << " " << Pair(c) << " floor " << floor;
+        }
+    }
+
+    const std::string word_;
+    const orta::TypoScorer typo_;
+    const orta::PhoneticScorer sound_;
+};
+
+// Words over a small alphabet in the order a segment offers them, at fixed floors: most candidates
+// resume from the steps of the one before.
+TEST(Scorers, AgreeWithTheReferenceAboveTheFloor) {
     const std::vector<std::string> words = ScorerWords(7, 60);
     const std::vector<std::string> candidates = ScorerWords(11, 400);
     const int floors[] = {0, 30, 50, 70, 85, 99};
     for (const std::string &w : words) {
-        const orta::TypoScorer typo(w.c_str());
-        const orta::PhoneticScorer phonetic(w.c_str());
+        ScorerCheck check(w);
         for (const int floor : floors) {
             for (size_t i = 0; i < candidates.size(); ++i) {
-                const std::string &c = candidates[i];
-                const size_t same = i == 0 ? 0 : SharedPrefix(candidates[i - 1], c);
-                const int expectedTypo = TypoScore(w.c_str(), c.c_str());
-                const int gotTypo = typo.Score(c.c_str(), c.size(), floor, same);
-                if (expectedTypo > floor) {
-                    ASSERT_EQ(gotTypo, expectedTypo) << w << " / " << c << " floor " << floor;
-                } else {
-                    ASSERT_LE(gotTypo, floor) << w << " / " << c << " floor " << floor;
-                }
-                const int expectedSound = PhoneticScore(w.c_str(), c.c_str());
-                const int gotSound = phonetic.Score(c.c_str(), c.size(), floor, same);
-                if (expectedSound > floor) {
-                    ASSERT_EQ(gotSound, expectedSound) << w << " / " << c << " floor " << floor;
-                } else {
-                    ASSERT_LE(gotSound, floor) << w << " / " << c << " floor " << floor;
-                }
-                // A key that rules a segment out: no candidate starting with it may score above floor.
-                if (c.size() >= 3) {
-                    const std::string key = c.substr(0, 3);
-                    if (!typo.MayScoreAbove(key.c_str(), floor)) {
-                        ASSERT_LE(expectedTypo, floor) << w << " / " << c;
-                    }
-                    if (!phonetic.MayScoreAbove(key.c_str(), floor)) {
-                        ASSERT_LE(expectedSound, floor) << w << " / " << c;
-                    }
-                }
+                const size_t same = i == 0 ? 0 : SharedPrefix(candidates[i - 1], candidates[i]);
+                check.Score(candidates[i], same, floor, floor);
+                if (HasFatalFailure()) return;
             }
         }
     }
+}
+
+// Words of every byte value from 1 to 255 and of every length from 0 to 63, each against a sorted run
+// of candidates made from it by a few edits (most of them kept close in spelling or in sound, so that
+// the scores are often above 0 and the keys often the same) and of unrelated words; the floors are
+// drawn around each reference score, below 0, and at random, so that the early stops and the keys ruled
+// out are reached, and then checked to have been.
+TEST(Scorers, SeededSweepOverEveryByteValue) {
+    std::mt19937 random(20270114);
+    auto below = [&random](size_t n) { return static_cast<size_t>(random() % n); };
+    auto anyByte = [&] { return static_cast<char>(1 + below(255)); };
+    // Bytes by their phonetic code, to put one for another of the same sound.
+    std::vector<std::string> byCode(256);
+    for (int b = 1; b < 256; ++b)
+        byCode[reference::kMap[static_cast<size_t>(b)]] += static_cast<char>(b);
+    static const char kWordish[] = "aeioucgkpshtnrdylAECKPH\xE9\xC9\xE8\xE7\xF1\xFF\xFD'-1";
+    auto word = [&](size_t maxLength) {
+        const size_t length =
+            below(4) == 0 ? below(maxLength + 1) : below(std::min<size_t>(maxLength, 12) + 1);
+        const bool anyBytes = below(3) == 0;
+        std::string w;
+        for (size_t i = 0; i < length; ++i)
+            w += anyBytes || below(8) == 0 ? anyByte() : kWordish[below(sizeof kWordish - 1)];
+        return w;
+    };
+    auto edited = [&](std::string w) {
+        for (size_t edits = 1 + below(3); edits > 0; --edits) {
+            const size_t at = w.empty() ? 0 : below(w.size());
+            switch (below(8)) {
+                case 0:  // another byte of the same sound
+                    if (!w.empty()) {
+                        const std::string &same = byCode[reference::kMap[static_cast<uint8_t>(w[at])]];
+                        w[at] = same[below(same.size())];
+                    }
+                    break;
+                case 1:  // a byte that is dropped from the key, or a vowel after the first byte
+                    w.insert(w.empty() ? 0 : at + 1, 1,
+                             below(2) ? byCode[0][below(byCode[0].size())]
+                                      : byCode['a'][below(byCode['a'].size())]);
+                    break;
+                case 2:
+                    if (!w.empty()) w.erase(at, 1);
+                    break;
+                case 3:
+                    if (at + 1 < w.size()) std::swap(w[at], w[at + 1]);
+                    break;
+                case 4:  // the other case
+                    if (!w.empty()) {
+                        const uint8_t b = static_cast<uint8_t>(w[at]);
+                        w[at] = static_cast<char>(CharClass[b] & CC_UPPER ? ToSmallLetter(b)
+                                                                          : ToCapitalLetter(b));
+                    }
+                    break;
+                case 5:  // a run, which the key collapses
+                    if (!w.empty()) w.insert(at, 1, w[at]);
+                    break;
+                case 6:
+                    if (!w.empty()) w[at] = anyByte();
+                    break;
+                default:
+                    w.insert(at, 1, anyByte());
+                    break;
+            }
+        }
+        return w.substr(0, ORTA_WORD_SIZE - 1);
+    };
+    auto floorAround = [&](int score) {
+        switch (below(6)) {
+            case 0:
+                return score - 1;
+            case 1:
+                return score;
+            case 2:
+                return score + 1;
+            case 3:
+                return -1 - static_cast<int>(below(200));
+            default:
+                return static_cast<int>(below(101));
+        }
+    };
+    int typoStops = 0, typoKeysRuledOut = 0, soundKeysRuledOut = 0;
+    // Pairs of the same key, and among them the pairs that count 0xFF differently.
+    int soundAbove = 0, soundAboveWithY = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const std::string w = word(ORTA_WORD_SIZE - 1);
+        std::vector<std::string> candidates = {w};
+        for (size_t i = 0; i < 16; ++i)
+            candidates.push_back(edited(w));
+        for (size_t i = 0; i < 4; ++i)
+            candidates.push_back(word(ORTA_WORD_SIZE - 1));
+        std::sort(candidates.begin(), candidates.end());
+        ScorerCheck check(w);
+        for (int pass = 0; pass < 3; ++pass) {
+            for (size_t i = 0; i < candidates.size(); ++i) {
+                const std::string &c = candidates[i];
+                // The first of a pass, and now and then another, comes with nothing known shared.
+                const size_t same = i == 0 || below(10) == 0 ? 0 : SharedPrefix(candidates[i - 1], c);
+                const int sound = reference::Phonetic(w, c);
+                if (pass == 0 && sound > 0) {
+                    ++soundAbove;
+                    if (std::count(w.begin(), w.end(), '\xFF') != std::count(c.begin(), c.end(), '\xFF'))
+                        ++soundAboveWithY;
+                }
+                check.Score(c, same, floorAround(reference::Typo(w, c)), floorAround(sound));
+                if (HasFatalFailure()) return;
+            }
+        }
+        typoStops += check.typoStops;
+        typoKeysRuledOut += check.typoKeysRuledOut;
+        soundKeysRuledOut += check.soundKeysRuledOut;
+    }
+    // The sweep reached what it is for.
+    EXPECT_GT(soundAbove, 1000);
+    EXPECT_GT(soundAboveWithY, 100);
+    EXPECT_GT(typoStops, 1000);
+    EXPECT_GT(typoKeysRuledOut, 1000);
+    EXPECT_GT(soundKeysRuledOut, 1000);
 }
 
 // ---- Scores ----------------------------------------------------------------------------------------
@@ -115,6 +416,21 @@ struct ScoreCase {
     const char *word, *candidate;
     int score;
 };
+
+// A score worked out by hand, from the reference, the plain score and the scorer for the word: with no
+// floor, and with the floor just below the score, where the scorer must still give it exactly.
+template <typename Scorer>
+void ExpectScore(const ScoreCase &c, int (*referenceScore)(const std::string &, const std::string &),
+                 int (*plainScore)(const char *, const char *)) {
+    const std::string pair = Printable(c.word) + " / " + Printable(c.candidate);
+    EXPECT_EQ(referenceScore(c.word, c.candidate), c.score) << pair << " reference";
+    EXPECT_EQ(plainScore(c.word, c.candidate), c.score) << pair;
+    const Scorer scorer(c.word);
+    const size_t length = strlen(c.candidate);
+    EXPECT_EQ(scorer.Score(c.candidate, length, -1), c.score) << pair << " scorer";
+    EXPECT_EQ(scorer.Score(c.candidate, length, c.score - 1), c.score)
+        << pair << " scorer, floor " << c.score - 1;
+}
 
 TEST(TypoScore, WorkedPairsAndOnePairPerBranch) {
     const ScoreCase cases[] = {
@@ -160,7 +476,7 @@ TEST(TypoScore, WorkedPairsAndOnePairPerBranch) {
         {"aaaa", "bbbb", 0},
     };
     for (const ScoreCase &c : cases)
-        EXPECT_EQ(TypoScore(c.word, c.candidate), c.score) << c.word << " / " << c.candidate;
+        ExpectScore<orta::TypoScorer>(c, reference::Typo, TypoScore);
 }
 
 TEST(PhoneticMap, CodesAsTabled) {
@@ -174,6 +490,8 @@ TEST(PhoneticMap, CodesAsTabled) {
     };
     for (const auto &[byte, code] : cases)
         EXPECT_EQ(PhoneticMap[byte], static_cast<uint8_t>(code)) << int(byte);
+    for (size_t byte = 0; byte < 256; ++byte)
+        EXPECT_EQ(PhoneticMap[byte], reference::kMap[byte]) << byte;
 }
 
 TEST(PhoneticKey, DigraphsVowelsAndCollapsing) {
@@ -209,6 +527,7 @@ TEST(PhoneticKey, DigraphsVowelsAndCollapsing) {
         char out[orta::kPhoneticKeySize];
         PhoneticKey(word, out, sizeof out);
         EXPECT_STREQ(out, key) << word;
+        EXPECT_EQ(reference::Key(word), key) << word;
     }
     // The key is cut to the size given.
     char small[3];
@@ -216,15 +535,38 @@ TEST(PhoneticKey, DigraphsVowelsAndCollapsing) {
     EXPECT_STREQ(small, "fm");
 }
 
-TEST(PhoneticScore, SameKeyCountsTheBytes) {
+// Worked by hand: both keys first (0 when they differ); then total = w + x, less 1 for each byte value
+// the two words count differently, and the score total * 100 / (w + x), rounded down.
+TEST(PhoneticScore, SameKeyCountsEveryByteValue) {
     const ScoreCase cases[] = {
-        {"phone", "fone", 66},                       // total 9, the counts of p, h and f differ
-        {"knight", "night", 90},                     // total 11, k differs
-        {"cat", "cat", 100},     {"cat", "dog", 0},  // keys cd and dc
-        {"Philip", "philip", 0}, {"", "", 0},
+        // Plain letters.
+        {"phone", "fone", 66},    // keys fm, fm; 5 + 4 = 9; p 1/0, h 1/0, f 0/1 differ: 6 * 100 / 9
+        {"knight", "night", 90},  // keys mcd, mcd; 6 + 5 = 11; k 1/0 differs: 10 * 100 / 11
+        {"cat", "cat", 100},      // 3 + 3 = 6, nothing differs
+        {"cat", "act", 0},        // keys cd and acd
+        {"cat", "cta", 100},      // keys cd, cd; the same bytes in another order count the same
+        {"cat", "kat", 66},       // keys cd, cd; 6; c 1/0, k 0/1: 4 * 100 / 6
+        {"cat", "caat", 85},      // keys cd, cd; 3 + 4 = 7; a 1/2: 6 * 100 / 7
+        {"cat", "dog", 0},        // keys cd and dc
+        {"Philip", "philip", 0},  // keys blb and flb
+        {"", "", 0},              // no bytes to count
+        // Small y with diaeresis, 0xFF, dropped from the key like h.
+        {"pa\xFF", "pa", 80},          // keys b, b; 3 + 2 = 5; \xFF 1/0: 4 * 100 / 5
+        {"pa", "pa\xFF", 80},          // the same, the other way round
+        {"pa\xFF", "pah", 66},         // keys b, b; 6; \xFF 1/0, h 0/1: 4 * 100 / 6
+        {"pa\xFF\xFF", "pa\xFF", 85},  // keys b, b; 4 + 3 = 7; \xFF 2/1: 6 * 100 / 7
+        {"pa\xFF", "pa\xFD", 66},   // keys b, b (\xFD codes as a vowel); 6; \xFF 1/0, \xFD 0/1: 4 * 100 / 6
+        {"\xFF", "", 0},            // keys empty; 1 + 0 = 1; \xFF 1/0: 0 * 100 / 1
+        {"\xFFs", "s", 66},         // keys s, s; 2 + 1 = 3; \xFF 1/0: 2 * 100 / 3
+        {"pa\xFF", "pa\xFF", 100},  // 6, nothing differs
+        // Small e with acute, 0xE9, a vowel's code.
+        {"pa\xE9", "pa", 80},             // keys b, b; 5; \xE9 1/0: 4 * 100 / 5
+        {"caf\xE9", "cafe", 75},          // keys cf, cf; 8; \xE9 1/0, e 0/1: 6 * 100 / 8
+        {"\xE9t\xE9", "\xE9t\xE9", 100},  // keys ad, ad; 6, nothing differs
+        {"\xE9t\xE9", "ete", 66},         // keys ad, ad; 6; \xE9 2/0, e 0/2, 1 each: 4 * 100 / 6
     };
     for (const ScoreCase &c : cases)
-        EXPECT_EQ(PhoneticScore(c.word, c.candidate), c.score) << c.word << " / " << c.candidate;
+        ExpectScore<orta::PhoneticScorer>(c, reference::Phonetic, PhoneticScore);
 }
 
 // ---- Candidate list --------------------------------------------------------------------------------
@@ -421,6 +763,23 @@ TEST_F(SuggestTest, PhoneticSuggestionsByOption) {
     EXPECT_EQ(Suggest("fone"), (Suggestions{{"fine", 87}, {"phone", 77}}));
     Options(0);
     EXPECT_EQ(Suggest("fone"), Suggestions{});
+}
+
+// By sound, a word that differs in a small y with diaeresis (0xFF) is another word, from both kinds of
+// lexicon: from the compressed one through the scorers for the word, its short word and its segments.
+TEST_F(SuggestTest, PhoneticSuggestionsCountTheYWithDiaeresis) {
+    TempDir dir;
+    const std::string path = dir.File("y.lex");
+    std::string image, error;
+    orta::CLexWriteStats stats;
+    ASSERT_TRUE(orta::BuildCLex({"pa", "pah", "pay"}, {}, &image, &stats, &error)) << error;
+    ASSERT_TRUE(orta::WriteCLexFile(path, image, &error)) << error;
+    ASSERT_GE(ORTA_OpenLex(sid_, path.c_str(), 0), 0);
+    WordLexicon({"pa\xFF\xFF"});
+    Options(PhoneticSuggestions);
+    // All of key b: pa\xFF\xFF 6 * 100 / 7 (\xFF counted 1 and 2), pa 4 * 100 / 5 (\xFF), pah and pay
+    // 4 * 100 / 6 (\xFF and h or y); the keys pah and pay pass the depth's pre-test at 66 too.
+    EXPECT_EQ(Suggest("pa\xFF"), (Suggestions{{"pa\xFF\xFF", 85}, {"pa", 80}, {"pah", 66}, {"pay", 66}}));
 }
 
 TEST_F(SuggestTest, SplitCandidatesAreTwoCorrectWords) {
