@@ -44,6 +44,18 @@ inline bool Contains(const std::string &text, const std::string &part) {
     return text.find(part) != std::string::npos;
 }
 
+// The lines of a text without their line ends; a last line without one counts too.
+inline std::vector<std::string> SplitLines(const std::string &text) {
+    std::vector<std::string> lines;
+    for (size_t begin = 0; begin < text.size();) {
+        size_t end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return lines;
+}
+
 // Printable form of a text with NUL and high bytes, for failure messages.
 inline std::string Show(const std::string &s) {
     std::string out = "\"";
