@@ -39,7 +39,7 @@ TEST(ListTool, TheAmericanDictionaryFindsTheRecipesMisspellings) {
     const ToolRun run = RunTool(dir, {"list", Fixture("pancakes.txt")},
                                 "ORTA_DICTS=" + orta_test::ShellQuote(DictionaryFolder()) + " ");
     EXPECT_EQ(run.status, 1) << run.err;
-    const std::vector<std::string> reported = orta_test::SplitLines(run.out);
+    const std::vector<std::string> reported = orta_test::Split(run.out, "\n");
     std::vector<std::string> misspellings;
     for (const std::string &word : reported) {
         if (word == "sodda" || word == "ingrediants" || word == "apear" || word == "clasic")

@@ -37,14 +37,11 @@ SuggestLine ParseLine(const std::string &line) {
     SuggestLine parsed;
     const size_t colon = line.find(": ");
     parsed.word = line.substr(0, colon);
-    for (size_t at = colon == std::string::npos ? line.size() : colon + 2; at < line.size();) {
-        size_t end = line.find(", ", at);
-        if (end == std::string::npos) end = line.size();
-        const std::string item = line.substr(at, end - at);
+    if (colon == std::string::npos) return parsed;
+    for (const std::string &item : orta_test::Split(line.substr(colon + 2), ", ")) {
         const size_t open = item.rfind(" (");
         parsed.suggestions.emplace_back(item.substr(0, open),
                                         open == std::string::npos ? -1 : atoi(item.c_str() + open + 2));
-        at = end + 2;
     }
     return parsed;
 }
@@ -63,7 +60,7 @@ TEST(SuggestTool, TheAmericanDictionaryOffersTheIntendedWords) {
         std::string word;
         std::pair<std::string, int> intended;
     } expected[] = {{"recieve", {"receive", 92}}, {"ingrediants", {"ingredients", 95}}, {"Sodda", {"Soda", 91}}};
-    const std::vector<std::string> lines = orta_test::SplitLines(run.out);
+    const std::vector<std::string> lines = orta_test::Split(run.out, "\n");
     ASSERT_EQ(lines.size(), std::size(expected)) << run.out;
     for (size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
