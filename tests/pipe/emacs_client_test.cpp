@@ -9,13 +9,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/dictionaries.h"
 #include "support/fixture_dictionaries.h"
 #include "support/log_file.h"
+#include "support/suggestions.h"
 #include "support/tool_run.h"
 
 namespace {
@@ -136,8 +137,8 @@ TEST_F(EmacsClient, FindsTheMisspellingsWithTheAmericanDictionary) {
                 EXPECT_EQ(offered, std::vector<std::string>{});
                 continue;
             }
-            const auto firstThree = offered.begin() + std::min<size_t>(3, offered.size());
-            EXPECT_NE(std::find(offered.begin(), firstThree, expected[i].intended), firstThree) << s.suggestions;
+            EXPECT_TRUE(orta_test::AmongFirst(offered, 3, std::string(expected[i].intended)))
+                << s.suggestions;
         }
     }
     EXPECT_EQ(ReadBytes(Personal()), "#LID 24941\r\nzorbix\ti\r\n");
@@ -156,10 +157,10 @@ TEST_F(EmacsClient, StopsWithTheirWholeSuggestionsOnTheFixtureDictionary) {
             "The cook recieve a reciepe.\n\u0141\u00f3d\u017a na\u00efve caf\u00e9 ingrediants zorbix\n");
     const std::vector<std::vector<std::string>> expected = {
         {
-            "recieve\trecieve\treceive, relieve, recede, received, recipe, caf\u00e9, fine, ruffle, soda, muffle, "
-            "color, sodas, world",
-            "reciepe\treciepe\trecede, recipe, receive, relieve, received, caf\u00e9, fine, ruffle, soda, muffle, "
-            "color, sodas, world",
+            "recieve\trecieve\treceive, relieve, recede, received, recipe, caf\u00e9, fine, ruffle, soda, "
+            "muffle, color, sodas, world",
+            "reciepe\treciepe\trecede, recipe, receive, relieve, received, caf\u00e9, fine, ruffle, soda, "
+            "muffle, color, sodas, world",
             "\u0141\u00f3d\u017a\t\u0141\u00f3d\u017a\t",
             "na\u00efve\tna\u00efve\tnaive, pie, fine, caf\u00e9, fan, cook, good, flan, would, souffl\u00e9",
             "ingrediants\tingrediants\tingredients, ingredient, ingredient's, ingrains",
@@ -167,10 +168,10 @@ TEST_F(EmacsClient, StopsWithTheirWholeSuggestionsOnTheFixtureDictionary) {
             "caf\u00e9, fine, color",
         },
         {
-            "recieve\trecieve\treceive, relieve, recede, received, recipe, caf\u00e9, fine, ruffle, soda, zorbix, "
-            "muffle, color, sodas, world",
-            "reciepe\treciepe\trecede, recipe, receive, relieve, received, caf\u00e9, fine, ruffle, soda, zorbix, "
-            "muffle, color, sodas, world",
+            "recieve\trecieve\treceive, relieve, recede, received, recipe, caf\u00e9, fine, ruffle, soda, "
+            "zorbix, muffle, color, sodas, world",
+            "reciepe\treciepe\trecede, recipe, receive, relieve, received, caf\u00e9, fine, ruffle, soda, "
+            "zorbix, muffle, color, sodas, world",
             "\u0141\u00f3d\u017a\t\u0141\u00f3d\u017a\t",
             "na\u00efve\tna\u00efve\tnaive, pie, fine, caf\u00e9, fan, cook, good, flan, would, zorbix, "
             "souffl\u00e9",

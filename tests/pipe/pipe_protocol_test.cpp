@@ -20,6 +20,7 @@
 #include "support/dictionaries.h"
 #include "support/fixture_dictionaries.h"
 #include "support/log_file.h"
+#include "support/suggestions.h"
 #include "support/tool_run.h"
 
 namespace {
@@ -39,11 +40,14 @@ constexpr char kVersionLine[] = "@(#) International Ispell Version 3.1.20 (but r
 // other, in the dictionary's order.
 const std::map<std::string, std::string> kOffered = {
     {"recieve",
-     "receive, relieve, recede, received, recipe, caf\xC3\xA9, fine, ruffle, soda, muffle, color, sodas, world"},
+     "receive, relieve, recede, received, recipe, caf\xC3\xA9, fine, ruffle, soda, muffle, color, "
+     "sodas, world"},
     {"reciepe",
-     "recede, recipe, receive, relieve, received, caf\xC3\xA9, fine, ruffle, soda, muffle, color, sodas, world"},
+     "recede, recipe, receive, relieve, received, caf\xC3\xA9, fine, ruffle, soda, muffle, color, "
+     "sodas, world"},
     {"souffle",
-     "souffl\xC3\xA9, souffl\xC3\xA9s, muffle, ruffle, would, cook, good, soda, sodas, world, color, naive, phone"},
+     "souffl\xC3\xA9, souffl\xC3\xA9s, muffle, ruffle, would, cook, good, soda, sodas, world, color, "
+     "naive, phone"},
 };
 
 // The answer to a misspelled word at an offset: "& word count offset: suggestions", in UTF-8.
@@ -95,22 +99,19 @@ TEST(PipeAmericanDictionary, AnswersEachWordWithTheIntendedSuggestions) {
     EXPECT_EQ(answer[1], "*");
     EXPECT_EQ(answer[3], "*");
     const struct {
-        std::string line, head, offset, intended;
-    } misses[] = {{answer[2], "& recieve ", "9", "receive"}, {answer[4], "& reciepe ", "19", "recipe"}};
+        std::string line, word;
+        int offset;  // in characters of the line
+        std::string intended;
+    } misses[] = {{answer[2], "recieve", 9, "receive"}, {answer[4], "reciepe", 19, "recipe"}};
     for (const auto &m : misses) {
         SCOPED_TRACE(m.line);
-        ASSERT_TRUE(m.line.starts_with(m.head));
-        const size_t colon = m.line.find(": ");
-        ASSERT_NE(colon, std::string::npos);
-        // "count offset" between the word and the colon: the offset is in characters of the line.
-        const std::string numbers = m.line.substr(m.head.size(), colon - m.head.size());
-        const int count = atoi(numbers.c_str());
-        EXPECT_EQ(numbers.substr(numbers.find(' ') + 1), m.offset);
-        const std::vector<std::string> offered = orta_test::Split(m.line.substr(colon + 2), ", ");
-        EXPECT_EQ(static_cast<size_t>(count), offered.size());
-        EXPECT_LE(count, 16);
-        const auto firstThree = offered.begin() + std::min<size_t>(3, offered.size());
-        EXPECT_NE(std::find(offered.begin(), firstThree, m.intended), firstThree);
+        orta_test::IspellMiss miss;
+        ASSERT_TRUE(orta_test::ParseIspellMiss(m.line, &miss));
+        EXPECT_EQ(miss.word, m.word);
+        EXPECT_EQ(miss.offset, m.offset);
+        EXPECT_EQ(static_cast<size_t>(miss.count), miss.offered.size());
+        EXPECT_LE(miss.count, 16);
+        EXPECT_TRUE(orta_test::AmongFirst(miss.offered, 3, m.intended));
     }
     EXPECT_EQ(p.Finish(), 0);
 }
@@ -124,8 +125,7 @@ TEST_F(PipeTest, AnswersEachWordOfEachLine) {
         SCOPED_TRACE(args.back());
         auto p = Start(args);
         EXPECT_EQ(Ask(p.get(), "The cook recieve a reciepe"),
-                  (std::vector<std::string>{"*", "*", Miss("recieve", 9), "*",
-                                            Miss("reciepe", 19)}));
+                  (std::vector<std::string>{"*", "*", Miss("recieve", 9), "*", Miss("reciepe", 19)}));
         EXPECT_EQ(Ask(p.get(), ""), std::vector<std::string>{});
         EXPECT_EQ(Ask(p.get(), "  ...  42 "), std::vector<std::string>{"*"});
         EXPECT_EQ(p->Finish(), 0);
@@ -166,8 +166,7 @@ TEST_F(PipeTest, OffsetsCountCharactersOfTheLineAsSent) {
 // In an 8-bit encoding every byte is a character; Latin-1 is not code page 1252 between 0x80 and 0x9F.
 TEST_F(PipeTest, EightBitEncodings) {
     auto latin1 = Start({"-a", "--encoding", "iso-8859-1"});
-    EXPECT_EQ(Ask(latin1.get(), "^caf\xE9 souffle"),
-              (std::vector<std::string>{"*", Miss8("souffle", 6)}));
+    EXPECT_EQ(Ask(latin1.get(), "^caf\xE9 souffle"), (std::vector<std::string>{"*", Miss8("souffle", 6)}));
     // 0x9C is a control character in Latin-1 (the letter oe in code page 1252): it only separates.
     EXPECT_EQ(Ask(latin1.get(),
                   "\x9C"
@@ -189,11 +188,12 @@ TEST_F(PipeTest, CommandsAndThePersonalDictionary) {
         // The words added, for good or for this run, are offered too: blorf (70), zorbix and quuxle join
         // flarn's list, and blorf (60) pushes relieve off the end of wrold's.
         EXPECT_EQ(Ask(p.get(), "zorbix quuxle Quuxle blorf flarn"),
-                  (std::vector<std::string>{
-                      "*", "*", "*", "*",
-                      "& flarn 11 27: flan, fan, blorf, color, phone, the, caf\xC3\xA9, naive, zorbix, relieve, quuxle"}));
-        const std::string wrold = "world, Rod, rod, would, sod, soda, good, blorf, sodas, recede, color, the, cook, "
-                                  "flan, phone, ruffle";
+                  (std::vector<std::string>{"*", "*", "*", "*",
+                                            "& flarn 11 27: flan, fan, blorf, color, phone, the, "
+                                            "caf\xC3\xA9, naive, zorbix, relieve, quuxle"}));
+        const std::string wrold =
+            "world, Rod, rod, would, sod, soda, good, blorf, sodas, recede, color, the, cook, "
+            "flan, phone, ruffle";
         p->Send("!\n");
         EXPECT_EQ(Ask(p.get(), "zorbix wrold good"), (std::vector<std::string>{"& wrold 16 7: " + wrold}));
         p->Send("%\n");
@@ -205,8 +205,9 @@ TEST_F(PipeTest, CommandsAndThePersonalDictionary) {
     // zorbix (56) is offered from the personal dictionary among the fixture's words.
     auto p = Start({"-a", "-p", personal});
     EXPECT_EQ(Ask(p.get(), "zorbix blorf"),
-              (std::vector<std::string>{"*", "& blorf 16 7: Rod, color, rod, sod, world, flan, zorbix, the, cook, "
-                                             "good, soda, phone, sodas, would, souffl\xC3\xA9, relieve"}));
+              (std::vector<std::string>{"*",
+                                        "& blorf 16 7: Rod, color, rod, sod, world, flan, zorbix, the, cook, "
+                                        "good, soda, phone, sodas, would, souffl\xC3\xA9, relieve"}));
     EXPECT_EQ(p->Finish(), 0);
     EXPECT_EQ(ReadBytes(personal), "#LID 24941\r\nquuxle\ti\r\nzorbix\ti\r\n");
 }
@@ -217,10 +218,9 @@ TEST_F(PipeTest, ChoosesTheMainDictionary) {
     struct Case {
         std::string dictionary, line, answer;
     } cases[] = {
-        {"en_GB", "colour", "*"},       {"british", "colour", "*"},
-        {"en-GB.UTF-8", "colour", "*"}, {"en", "colour", "& colour"},
-        {"am", "colour", "& colour"},   {dicts_.File("br"), "colour", "*"},
-        {"fr_FR", "fromage", "*"},      {"francais", "cook", "& cook"},
+        {"en_GB", "colour", "*"},     {"british", "colour", "*"},     {"en-GB.UTF-8", "colour", "*"},
+        {"en", "colour", "& colour"}, {"am", "colour", "& colour"},   {dicts_.File("br"), "colour", "*"},
+        {"fr_FR", "fromage", "*"},    {"francais", "cook", "& cook"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.dictionary);
@@ -378,8 +378,7 @@ TEST_F(PipeTest, AnyLineGetsItsAnswer) {
         for (const std::string &a : answer)
             EXPECT_TRUE(a == "*" || a[0] == '&' || a[0] == '#') << a;
     }
-    EXPECT_EQ(Ask(p.get(), "good recieve"),
-              (std::vector<std::string>{"*", Miss("recieve", 5)}));
+    EXPECT_EQ(Ask(p.get(), "good recieve"), (std::vector<std::string>{"*", Miss("recieve", 5)}));
     EXPECT_EQ(p->Finish(), 0);
 }
 

@@ -33,8 +33,8 @@ inline constexpr char kFixtureAmerican[] =
     "apple\npie\n"
     // fone: words that sound like it (fen, fine, fan; phone through the digraph ph).
     "fen\nfine\nfan\nphone\n"
-    // zorbix, wrold, flarn and colour: words close to the words clients add or misspell; Rod and rod
-    // both, since a capital is a letter of its own in the dictionary.
+    // zorbix, wrold, flarn and colour: words close to the words clients add or misspell; Rod and rod,
+    // which tie for wrold, the capital first as capitals sort first.
     "orbit\nworld\nwould\nRod\nrod\nflan\ncolor\n";
 
 // The British English fixture (br.lex): holds colour, which the American one lacks.

@@ -34,7 +34,8 @@ using orta_test::DictionaryFolder;
 // four plain misspellings are reported, in the order of the text, and its everyday words are not, also
 // at the start of a sentence (Whisk, Pour) or with a possessive ending (cook's).
 TEST(ListTool, TheAmericanDictionaryFindsTheRecipesMisspellings) {
-    if (AmericanDictionary().empty()) GTEST_SKIP() << "no am.lex: scripts/test.sh builds the dictionaries first";
+    if (AmericanDictionary().empty())
+        GTEST_SKIP() << "no am.lex: scripts/test.sh builds the dictionaries first";
     TempDir dir;
     const ToolRun run = RunTool(dir, {"list", Fixture("pancakes.txt")},
                                 "ORTA_DICTS=" + orta_test::ShellQuote(DictionaryFolder()) + " ");

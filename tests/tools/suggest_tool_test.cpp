@@ -7,7 +7,6 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -16,6 +15,7 @@
 #include "support/dictionaries.h"
 #include "support/fixture_dictionaries.h"
 #include "support/log_file.h"
+#include "support/suggestions.h"
 #include "support/tool_run.h"
 
 namespace {
@@ -51,7 +51,8 @@ SuggestLine ParseLine(const std::string &line) {
 // first three with the score the typographical rule gives it (92: one swap in seven letters; 95: one
 // letter for another in eleven; 91: an extra letter and a capital in five, the case carried over).
 TEST(SuggestTool, TheAmericanDictionaryOffersTheIntendedWords) {
-    if (AmericanDictionary().empty()) GTEST_SKIP() << "no am.lex: scripts/test.sh builds the dictionaries first";
+    if (AmericanDictionary().empty())
+        GTEST_SKIP() << "no am.lex: scripts/test.sh builds the dictionaries first";
     TempDir dir;
     const ToolRun run = RunTool(dir, {"suggest", "recieve", "ingrediants", "Sodda"},
                                 "ORTA_DICTS=" + orta_test::ShellQuote(DictionaryFolder()) + " ");
@@ -59,7 +60,8 @@ TEST(SuggestTool, TheAmericanDictionaryOffersTheIntendedWords) {
     const struct {
         std::string word;
         std::pair<std::string, int> intended;
-    } expected[] = {{"recieve", {"receive", 92}}, {"ingrediants", {"ingredients", 95}}, {"Sodda", {"Soda", 91}}};
+    } expected[] = {
+        {"recieve", {"receive", 92}}, {"ingrediants", {"ingredients", 95}}, {"Sodda", {"Soda", 91}}};
     const std::vector<std::string> lines = orta_test::Split(run.out, "\n");
     ASSERT_EQ(lines.size(), std::size(expected)) << run.out;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -75,8 +77,7 @@ TEST(SuggestTool, TheAmericanDictionaryOffersTheIntendedWords) {
                 EXPECT_LE(line.suggestions[k].second, line.suggestions[k - 1].second);
             }
         }
-        const auto firstThree = line.suggestions.begin() + std::min<size_t>(3, line.suggestions.size());
-        EXPECT_NE(std::find(line.suggestions.begin(), firstThree, expected[i].intended), firstThree);
+        EXPECT_TRUE(orta_test::AmongFirst(line.suggestions, 3, expected[i].intended));
     }
 }
 
@@ -115,8 +116,8 @@ TEST(SuggestTool, WholeAnswersOnTheFixtureDictionary) {
          "applepie\tapple pie\t95\napplepie\tapple\t85\n"},
         {{"--lex", am, "--clear", "TypographicalSuggestions", "--set", "PhoneticSuggestions", "fone"},
          "fone: fen (85), fine (75), fan (57)\n"},
-        {{"--lex", am, "--depth", "100", "--clear", "TypographicalSuggestions", "--set", "PhoneticSuggestions",
-          "fone"},
+        {{"--lex", am, "--depth", "100", "--clear", "TypographicalSuggestions", "--set",
+          "PhoneticSuggestions", "fone"},
          "fone: fen (85), fine (75), phone (66), fan (57)\n"},
     };
     TempDir dir;
