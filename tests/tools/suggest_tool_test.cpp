@@ -87,8 +87,8 @@ TEST(SuggestTool, TheAmericanDictionaryOffersTheIntendedWords) {
 //   in the segments the usual depth reads, down to world (38); --max cuts it.
 // - Sodda: Soda 91 (the extra d, and the capital), Odd 84 (the S and the a left over), Sod 83 (the
 //   capital and two letters left over); the capital carries over to them all.
-// - souffle: souffl\xC3\xA9 99 (an accent), souffl\xC3\xA9s 93, muffle 87; accented words come back as
-//   UTF-8. ingrediants: ingredient's 90, after ingredient 91.
+// - souffle: soufflé 99 (an accent), soufflés 93, muffle 87; accented words come back as UTF-8.
+//   ingrediants: ingredient's 90, after ingredient 91.
 // - applepie, with split words: "apple pie" 95 (the space is one extra byte), apple 85 (three bytes
 //   short); a word with nothing within reach gives no line.
 // - fone, by sound alone: fen 85 and fine 75 share its key fm; fan 57. phone shares the key too, but only
@@ -102,7 +102,7 @@ TEST(SuggestTool, WholeAnswersOnTheFixtureDictionary) {
         std::vector<std::string> args;
         std::string out;
     } cases[] = {
-        // Without --lex, the American English dictionary of the folder.
+        // These two without --lex: the American English dictionary of the folder.
         {{"recieve"},
          "recieve: receive (92), relieve (92), recede (87), received (87), recipe (82), caf\xC3\xA9 (61), "
          "fine (61), ruffle (54), soda (54), muffle (47), color (45), sodas (45), world (38)\n"},
