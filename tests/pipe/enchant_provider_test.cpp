@@ -4,7 +4,9 @@
 // process sees it. Enchant's configuration directory (ENCHANT_CONFIG_DIR, where it reads
 // enchant.ordering and keeps personal word lists) is a temporary folder; ORTA's personal dictionaries go
 // to its orta/ subfolder. What Enchant's tools do not show, the errors a dictionary reports, is read
-// through a small client of the real Enchant library (enchant_probe.cpp).
+// through a small client of the real Enchant library (enchant_probe.cpp). The main dictionaries are the
+// fixtures made in the test; the built American English dictionary gets one run, asked only what any
+// English word list gives.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,7 +17,9 @@
 #include <vector>
 
 #include "support/dictionaries.h"
+#include "support/fixture_dictionaries.h"
 #include "support/log_file.h"
+#include "support/suggestions.h"
 #include "support/tool_run.h"
 
 namespace {
@@ -28,7 +32,7 @@ using orta_test::WriteBytes;
 class EnchantProvider : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (orta_test::AmericanDictionary().empty()) GTEST_SKIP() << "no am.lex";
+        ASSERT_EQ(dicts_.error(), "");
         if (system("command -v enchant-2 >/dev/null 2>&1 && command -v enchant-lsmod-2 >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "no enchant-2 (scripts/setup.sh)";
         mkdir(dir_.File("modules").c_str(), 0755);
@@ -55,9 +59,9 @@ class EnchantProvider : public ::testing::Test {
         const std::string inner = "mount --bind " + ShellQuote(dir_.File("modules")) + " " +
                                   ShellQuote(ENCHANT_MODULE_DIR) + " && " + preload + command;
         const std::string full = "ENCHANT_CONFIG_DIR=" + ShellQuote(dir_.File("config")) +
-                                 " ORTA_DICTS=" + ShellQuote(orta_test::DictionaryFolder()) + " " + unshare +
-                                 " sh -c " + ShellQuote(inner) + " >" + ShellQuote(dir_.File("out.txt")) +
-                                 " 2>" + ShellQuote(dir_.File("err.txt"));
+                                 " ORTA_DICTS=" + ShellQuote(folder_) + " " + unshare + " sh -c " +
+                                 ShellQuote(inner) + " >" + ShellQuote(dir_.File("out.txt")) + " 2>" +
+                                 ShellQuote(dir_.File("err.txt"));
         const int raw = system(full.c_str());
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
@@ -70,44 +74,61 @@ class EnchantProvider : public ::testing::Test {
         for (const std::string &c : commands)
             command += " " + ShellQuote(c);
         EXPECT_EQ(Run(unshare_, command), 0) << Out() << ReadBytes(dir_.File("err.txt"));
-        std::vector<std::string> lines;
-        std::string line;
-        for (char c : Out()) {
-            if (c == '\n') {
-                lines.push_back(line);
-                line.clear();
-            } else {
-                line += c;
-            }
-        }
-        return lines;
+        return orta_test::Split(Out(), "\n");
     }
     std::string Personal() const {
         return dir_.File("config/orta/en_US.tlx");
     }
 
+    const orta_test::FixtureDictionaries dicts_;
+    std::string folder_ = dicts_.folder();  // the main dictionaries' folder, $ORTA_DICTS
     TempDir dir_;
     std::string unshare_;
 };
 
-// The provider is listed, offers a dictionary for each built main dictionary under its tag, and is the
-// one Enchant chooses for a bare language.
+// Against the built American English dictionary, what holds for any English word list: the misspellings
+// and the word with letters code page 1252 lacks are listed, in order, and the intended word is among
+// the first three suggestions.
+TEST_F(EnchantProvider, FindsTheMisspellingsWithTheAmericanDictionary) {
+    if (orta_test::AmericanDictionary().empty()) GTEST_SKIP() << "no am.lex";
+    folder_ = orta_test::DictionaryFolder();
+    WriteBytes(dir_.File("text.txt"),
+               "The cook recieve a reciepe\n\xC5\x81\xC3\xB3"
+               "d\xC5\xBA zorbix\n");
+    ASSERT_EQ(Run(unshare_, "enchant-2 -d en_US -l " + ShellQuote(dir_.File("text.txt"))), 0)
+        << ReadBytes(dir_.File("err.txt"));
+    EXPECT_EQ(Out(),
+              "recieve\nreciepe\n\xC5\x81\xC3\xB3"
+              "d\xC5\xBA\nzorbix\n");
+    WriteBytes(dir_.File("pipe.txt"), "recieve\n");
+    ASSERT_EQ(Run(unshare_, "enchant-2 -d en_US -a <" + ShellQuote(dir_.File("pipe.txt"))), 0);
+    const std::vector<std::string> lines = orta_test::Split(Out(), "\n");
+    ASSERT_GE(lines.size(), 2u) << Out();
+    orta_test::IspellMiss miss;
+    ASSERT_TRUE(orta_test::ParseIspellMiss(lines[1], &miss)) << lines[1];
+    EXPECT_EQ(miss.word, "recieve");
+    EXPECT_TRUE(orta_test::AmongFirst(miss.offered, 3, std::string("receive"))) << lines[1];
+}
+
+// The provider is listed, offers a dictionary for each main dictionary of the folder under its tag, and
+// is the one Enchant chooses for a bare language.
 TEST_F(EnchantProvider, ListsTheProviderAndItsDictionaries) {
     ASSERT_EQ(Run(unshare_, "enchant-lsmod-2"), 0) << ReadBytes(dir_.File("err.txt"));
     EXPECT_EQ(Out(), "orta (ORTA Provider)\n");
+    // A dictionary of a language the provider has no tag for is not offered.
+    ASSERT_EQ(orta_test::MakeDictionary(dir_, "xx", "zorbix\n", dicts_.folder() + "/xx.lex"), "");
     ASSERT_EQ(Run(unshare_, "enchant-lsmod-2 -list-dicts"), 0);
-    EXPECT_NE(Out().find("en_US (orta)\n"), std::string::npos) << Out();
-    if (orta_test::Exists(orta_test::DictionaryFolder() + "/fr.lex")) {
-        EXPECT_NE(Out().find("fr_FR (orta)\n"), std::string::npos) << Out();
-    }
-    EXPECT_EQ(Out().find("xx"), std::string::npos);
+    for (const char *listed : {"en_US (orta)\n", "en_GB (orta)\n", "fr_FR (orta)\n"})
+        EXPECT_NE(Out().find(listed), std::string::npos) << listed << Out();
+    EXPECT_EQ(Out().find("xx"), std::string::npos) << Out();
     ASSERT_EQ(Run(unshare_, "enchant-lsmod-2 -lang en"), 0);
     EXPECT_EQ(Out(), "en (orta)\n");
 }
 
-// A text checked through the provider: the misspellings with ORTA's suggestions, words added to the
-// personal list (and so to ORTA's personal dictionary, where a later process finds them) and a word
-// with a letter code page 1252 lacks, which is reported and not crashed on.
+// A text checked through the provider on the fixture dictionaries: the misspellings with ORTA's
+// suggestions, words added to the personal list (and so to ORTA's personal dictionary, where a later
+// process finds them) and a word with a letter code page 1252 lacks, which is reported and not crashed
+// on.
 TEST_F(EnchantProvider, ChecksSuggestsAndAddsWords) {
     WriteBytes(dir_.File("text.txt"),
                "The cook recieve a reciepe\n\xC5\x81\xC3\xB3"
@@ -120,7 +141,12 @@ TEST_F(EnchantProvider, ChecksSuggestsAndAddsWords) {
 
     WriteBytes(dir_.File("pipe.txt"), "recieve\n*zorbix\nzorbix\n");
     ASSERT_EQ(Run(unshare_, "enchant-2 -d en_US -a <" + ShellQuote(dir_.File("pipe.txt"))), 0);
-    EXPECT_NE(Out().find("& recieve 16 0: receive, relieve, recede"), std::string::npos) << Out();
+    // After Enchant's version line: the fixture's whole list for recieve (receive and relieve tie at 92,
+    // in the dictionary's order), nothing for the addition, the added word correct.
+    const std::string out = Out();
+    EXPECT_EQ(out.substr(out.find('\n') + 1),
+              "& recieve 13 0: receive, relieve, recede, received, recipe, caf\xC3\xA9, fine, ruffle, soda, "
+              "muffle, color, sodas, world\n\n*\n\n\n");
     EXPECT_EQ(ReadBytes(dir_.File("config/orta/en_US.tlx")), "#LID 24941\r\nzorbix\ti\r\n");
     // The folder made for it is the user's alone, as the words are.
     struct stat st;

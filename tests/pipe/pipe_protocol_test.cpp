@@ -1,20 +1,26 @@
 // `orta pipe` as editors drive it: the version line, one answer per word and an empty line per input
 // line, the commands, offsets in characters of the line as sent (multi-byte characters, characters code
 // page 1252 lacks, bytes of broken UTF-8, 8-bit encodings), the personal dictionary on disk while the
-// process runs, and bad command lines and bad input.
+// process runs, and bad command lines and bad input. The answers are pinned whole on dictionaries made
+// in the test from small word lists; the built American English dictionary gets one run, asked only
+// what any English word list gives.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
-
 #include <string>
 #include <vector>
 
 #include "pipe/pipe_process.h"
+#include "platform/text/cp1252.h"
 #include "support/dictionaries.h"
+#include "support/fixture_dictionaries.h"
 #include "support/log_file.h"
+#include "support/suggestions.h"
 #include "support/tool_run.h"
 
 namespace {
@@ -28,32 +34,40 @@ using orta_test::WriteBytes;
 
 constexpr char kVersionLine[] = "@(#) International Ispell Version 3.1.20 (but really ORTA 0.1)";
 
-std::string DictsEnv() {
-    return "ORTA_DICTS=" + orta_test::DictionaryFolder();
+// What the American fixture dictionary offers for the misspellings the tests send, best first, as the
+// scoring rules give it from the fixture's words (support/fixture_dictionaries.h): recieve and reciepe
+// get the same words, receive and relieve tying at 92 for the one, recede and recipe at 87 for the
+// other, in the dictionary's order.
+const std::map<std::string, std::string> kOffered = {
+    {"recieve",
+     "receive, relieve, recede, received, recipe, caf\xC3\xA9, fine, ruffle, soda, muffle, color, "
+     "sodas, world"},
+    {"reciepe",
+     "recede, recipe, receive, relieve, received, caf\xC3\xA9, fine, ruffle, soda, muffle, color, "
+     "sodas, world"},
+    {"souffle",
+     "souffl\xC3\xA9, souffl\xC3\xA9s, muffle, ruffle, would, cook, good, soda, sodas, world, color, "
+     "naive, phone"},
+};
+
+// The answer to a misspelled word at an offset: "& word count offset: suggestions", in UTF-8.
+std::string Miss(const std::string &word, int offset) {
+    const std::string &offered = kOffered.at(word);
+    const long count = 1 + std::count(offered.begin(), offered.end(), ',');
+    return "& " + word + " " + std::to_string(count) + " " + std::to_string(offset) + ": " + offered;
 }
 
-// The answer lines with their suggestions cut off after the first two, which is what the tests pin
-// down (the rest of the list belongs to the suggestion tests).
-std::vector<std::string> Short(const std::vector<std::string> &answer) {
-    std::vector<std::string> out;
-    for (std::string line : answer) {
-        if (line.starts_with("& ")) {
-            const size_t colon = line.find(": ");
-            size_t cut = line.find(", ", colon);
-            if (cut != std::string::npos) cut = line.find(", ", cut + 2);
-            if (cut != std::string::npos) line = line.substr(0, cut) + ", ...";
-        }
-        out.push_back(line);
-    }
-    return out;
+// The same in code page 1252, which Latin-1 agrees with for every letter the fixture holds.
+std::string Miss8(const std::string &word, int offset) {
+    std::string bytes;
+    EXPECT_TRUE(orta::text::Utf8ToCp1252Exact(Miss(word, offset), &bytes));
+    return bytes;
 }
 
 class PipeTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (orta_test::AmericanDictionary().empty())
-            GTEST_SKIP() << "no am.lex: scripts/test.sh builds the dictionaries first";
-    }
+    void SetUp() override { ASSERT_EQ(dicts_.error(), ""); }
+    std::string DictsEnv() const { return "ORTA_DICTS=" + dicts_.folder(); }
     // Starts `orta ARGS` and reads its version line; its standard error goes to errors_.
     std::unique_ptr<PipeProcess> Start(const std::vector<std::string> &args) {
         auto p = std::make_unique<PipeProcess>(args, std::vector<std::string>{DictsEnv()}, errors_);
@@ -62,12 +76,45 @@ class PipeTest : public ::testing::Test {
     }
     std::vector<std::string> Ask(PipeProcess *p, const std::string &line) {
         p->Send(line + "\n");
-        return Short(p->ReadAnswer());
+        return p->ReadAnswer();
     }
     std::string Errors() const { return ReadBytes(errors_); }
+    const orta_test::FixtureDictionaries dicts_;
     TempDir dir_;
     const std::string errors_ = dir_.File("errors.txt");
 };
+
+// Against the built American English dictionary, what holds for any English word list: each word of the
+// line gets its answer in order, the misspelled ones with as many suggestions as their count says (at
+// most 16) and the intended word among the first three.
+TEST(PipeAmericanDictionary, AnswersEachWordWithTheIntendedSuggestions) {
+    if (orta_test::AmericanDictionary().empty())
+        GTEST_SKIP() << "no am.lex: scripts/test.sh builds the dictionaries first";
+    PipeProcess p({"-a"}, {"ORTA_DICTS=" + orta_test::DictionaryFolder()});
+    EXPECT_EQ(p.ReadLine(), kVersionLine);
+    p.Send("The cook recieve a reciepe\n");
+    const std::vector<std::string> answer = p.ReadAnswer();
+    ASSERT_EQ(answer.size(), 5u);
+    EXPECT_EQ(answer[0], "*");
+    EXPECT_EQ(answer[1], "*");
+    EXPECT_EQ(answer[3], "*");
+    const struct {
+        std::string line, word;
+        int offset;  // in characters of the line
+        std::string intended;
+    } misses[] = {{answer[2], "recieve", 9, "receive"}, {answer[4], "reciepe", 19, "recipe"}};
+    for (const auto &m : misses) {
+        SCOPED_TRACE(m.line);
+        orta_test::IspellMiss miss;
+        ASSERT_TRUE(orta_test::ParseIspellMiss(m.line, &miss));
+        EXPECT_EQ(miss.word, m.word);
+        EXPECT_EQ(miss.offset, m.offset);
+        EXPECT_EQ(static_cast<size_t>(miss.count), miss.offered.size());
+        EXPECT_LE(miss.count, 16);
+        EXPECT_TRUE(orta_test::AmongFirst(miss.offered, 3, m.intended));
+    }
+    EXPECT_EQ(p.Finish(), 0);
+}
 
 // Every word gets its line in order, correct ones `*`, misspelled ones `&` with their count, offset
 // and suggestions; `orta -a` is the same program; the options editors pass for other checkers are
@@ -78,8 +125,7 @@ TEST_F(PipeTest, AnswersEachWordOfEachLine) {
         SCOPED_TRACE(args.back());
         auto p = Start(args);
         EXPECT_EQ(Ask(p.get(), "The cook recieve a reciepe"),
-                  (std::vector<std::string>{"*", "*", "& recieve 16 9: receive, relieve, ...", "*",
-                                            "& reciepe 16 19: recede, recipe, ..."}));
+                  (std::vector<std::string>{"*", "*", Miss("recieve", 9), "*", Miss("reciepe", 19)}));
         EXPECT_EQ(Ask(p.get(), ""), std::vector<std::string>{});
         EXPECT_EQ(Ask(p.get(), "  ...  42 "), std::vector<std::string>{"*"});
         EXPECT_EQ(p->Finish(), 0);
@@ -95,20 +141,20 @@ TEST_F(PipeTest, OffsetsCountCharactersOfTheLineAsSent) {
         const char *line;
         std::vector<std::string> answer;
     } cases[] = {
-        {"^recieve", {"& recieve 16 1: receive, relieve, ..."}},
-        {"caf\xC3\xA9 recieve", {"*", "& recieve 16 5: receive, relieve, ..."}},
+        {"^recieve", {Miss("recieve", 1)}},
+        {"caf\xC3\xA9 recieve", {"*", Miss("recieve", 5)}},
         {"^\xC5\x81\xC3\xB3"
          "d\xC5\xBA recieve",
          {"# \xC5\x81\xC3\xB3"
           "d\xC5\xBA 1",
-          "& recieve 16 6: receive, relieve, ..."}},
-        {"good\xF0\x9F\x98\x80recieve", {"*", "& recieve 16 5: receive, relieve, ..."}},
-        {"good \xE2\x86\x92 recieve", {"*", "& recieve 16 7: receive, relieve, ..."}},
+          Miss("recieve", 6)}},
+        {"good\xF0\x9F\x98\x80recieve", {"*", Miss("recieve", 5)}},
+        {"good \xE2\x86\x92 recieve", {"*", Miss("recieve", 7)}},
         {"\xCE\xB1\xCE\xB2\xCE\xB3 good", {"# \xCE\xB1\xCE\xB2\xCE\xB3 0", "*"}},
         // e and a combining acute accent: one word of two letters and the mark.
-        {"cafe\xCC\x81 recieve", {"# cafe\xCC\x81 0", "& recieve 16 6: receive, relieve, ..."}},
-        {"good\xFF\xFE recieve", {"*", "& recieve 16 7: receive, relieve, ..."}},
-        {"\xE2\x80\x9Cgood\xE2\x80\x9D recieve", {"*", "& recieve 16 7: receive, relieve, ..."}},
+        {"cafe\xCC\x81 recieve", {"# cafe\xCC\x81 0", Miss("recieve", 6)}},
+        {"good\xFF\xFE recieve", {"*", Miss("recieve", 7)}},
+        {"\xE2\x80\x9Cgood\xE2\x80\x9D recieve", {"*", Miss("recieve", 7)}},
     };
     auto p = Start({"pipe"});
     for (const Case &c : cases) {
@@ -120,16 +166,14 @@ TEST_F(PipeTest, OffsetsCountCharactersOfTheLineAsSent) {
 // In an 8-bit encoding every byte is a character; Latin-1 is not code page 1252 between 0x80 and 0x9F.
 TEST_F(PipeTest, EightBitEncodings) {
     auto latin1 = Start({"-a", "--encoding", "iso-8859-1"});
-    EXPECT_EQ(Ask(latin1.get(), "^caf\xE9 souffle"),
-              (std::vector<std::string>{"*", "& souffle 16 6: souffl\xE9, souffl\xE9s, ..."}));
+    EXPECT_EQ(Ask(latin1.get(), "^caf\xE9 souffle"), (std::vector<std::string>{"*", Miss8("souffle", 6)}));
     // 0x9C is a control character in Latin-1 (the letter oe in code page 1252): it only separates.
     EXPECT_EQ(Ask(latin1.get(),
                   "\x9C"
                   "cook"),
               std::vector<std::string>{"*"});
     auto cp1252 = Start({"-a", "-i", "cp1252"});
-    EXPECT_EQ(Ask(cp1252.get(), "caf\xE9 recieve"),
-              (std::vector<std::string>{"*", "& recieve 16 5: receive, relieve, ..."}));
+    EXPECT_EQ(Ask(cp1252.get(), "caf\xE9 recieve"), (std::vector<std::string>{"*", Miss8("recieve", 5)}));
 }
 
 // The commands: `*` adds to the personal dictionary, on disk at once (the process is killed after
@@ -141,41 +185,45 @@ TEST_F(PipeTest, CommandsAndThePersonalDictionary) {
     {
         auto p = Start({"-a", "-p", personal});
         p->Send("*zorbix\n&Quuxle\n@blorf\n#\n~tex\n+\n-\n$$cr\n");
+        // The words added, for good or for this run, are offered too: blorf (70), zorbix and quuxle join
+        // flarn's list, and blorf (60) pushes relieve off the end of wrold's.
         EXPECT_EQ(Ask(p.get(), "zorbix quuxle Quuxle blorf flarn"),
-                  (std::vector<std::string>{"*", "*", "*", "*", "& flarn 16 27: flan, fan, ..."}));
+                  (std::vector<std::string>{"*", "*", "*", "*",
+                                            "& flarn 11 27: flan, fan, blorf, color, phone, the, "
+                                            "caf\xC3\xA9, naive, zorbix, relieve, quuxle"}));
+        const std::string wrold =
+            "world, Rod, rod, would, sod, soda, good, blorf, sodas, recede, color, the, cook, "
+            "flan, phone, ruffle";
         p->Send("!\n");
-        EXPECT_EQ(Ask(p.get(), "zorbix wrold good"),
-                  (std::vector<std::string>{"& wrold 16 7: world, Rod, ..."}));
+        EXPECT_EQ(Ask(p.get(), "zorbix wrold good"), (std::vector<std::string>{"& wrold 16 7: " + wrold}));
         p->Send("%\n");
-        EXPECT_EQ(Ask(p.get(), "^*wrold"), (std::vector<std::string>{"& wrold 16 2: world, Rod, ..."}));
+        EXPECT_EQ(Ask(p.get(), "^*wrold"), (std::vector<std::string>{"& wrold 16 2: " + wrold}));
         EXPECT_EQ(ReadBytes(personal), "#LID 24941\r\nquuxle\ti\r\nzorbix\ti\r\n");
         p->Kill();
     }
     // The next run reads the personal dictionary; the session's word is gone; the file is unchanged.
+    // zorbix (56) is offered from the personal dictionary among the fixture's words.
     auto p = Start({"-a", "-p", personal});
-    const std::vector<std::string> answer = Ask(p.get(), "zorbix blorf");
-    ASSERT_EQ(answer.size(), 2u);
-    EXPECT_EQ(answer[0], "*");
-    EXPECT_TRUE(answer[1].starts_with("& blorf ")) << answer[1];
+    EXPECT_EQ(Ask(p.get(), "zorbix blorf"),
+              (std::vector<std::string>{"*",
+                                        "& blorf 16 7: Rod, color, rod, sod, world, flan, zorbix, the, cook, "
+                                        "good, soda, phone, sodas, would, souffl\xC3\xA9, relieve"}));
     EXPECT_EQ(p->Finish(), 0);
     EXPECT_EQ(ReadBytes(personal), "#LID 24941\r\nquuxle\ti\r\nzorbix\ti\r\n");
 }
 
-// Dictionaries by tag, by language, by ispell-style name, by code and by file.
+// Dictionaries by tag, by language, by ispell-style name, by code and by file: colour is in the British
+// fixture only, fromage in the French one only.
 TEST_F(PipeTest, ChoosesTheMainDictionary) {
     struct Case {
         std::string dictionary, line, answer;
     } cases[] = {
-        {"en_GB", "colour", "*"},       {"british", "colour", "*"},
-        {"en-GB.UTF-8", "colour", "*"}, {"en", "colour", "& colour"},
-        {"am", "colour", "& colour"},   {orta_test::DictionaryFolder() + "/br.lex", "colour", "*"},
-        {"fr_FR", "fromage", "*"},      {"francais", "cook", "& cook"},
+        {"en_GB", "colour", "*"},     {"british", "colour", "*"},     {"en-GB.UTF-8", "colour", "*"},
+        {"en", "colour", "& colour"}, {"am", "colour", "& colour"},   {dicts_.File("br"), "colour", "*"},
+        {"fr_FR", "fromage", "*"},    {"francais", "cook", "& cook"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.dictionary);
-        if (!orta_test::Exists(orta_test::DictionaryFolder() + "/br.lex") ||
-            !orta_test::Exists(orta_test::DictionaryFolder() + "/fr.lex"))
-            GTEST_SKIP() << "no br.lex or fr.lex";
         auto p = Start({"-a", "-d", c.dictionary});
         const std::vector<std::string> answer = Ask(p.get(), c.line);
         ASSERT_EQ(answer.size(), 1u);
@@ -201,7 +249,7 @@ TEST_F(PipeTest, AdditionsThatCannotBeStored) {
          "d\xC5\xBA",
          "\xC5\x81\xC3\xB3"
          "d\xC5\xBA recieve",
-         {"*", "& recieve 16 5: receive, relieve, ..."},
+         {"*", Miss("recieve", 5)},
          "holds characters that code page 1252 cannot: accepted for this run only"},
         // The reasons are the system's: a folder where the file should be, a file made read-only.
         {{"-a", "-p", blocked},
@@ -330,8 +378,7 @@ TEST_F(PipeTest, AnyLineGetsItsAnswer) {
         for (const std::string &a : answer)
             EXPECT_TRUE(a == "*" || a[0] == '&' || a[0] == '#') << a;
     }
-    EXPECT_EQ(Ask(p.get(), "good recieve"),
-              (std::vector<std::string>{"*", "& recieve 16 5: receive, relieve, ..."}));
+    EXPECT_EQ(Ask(p.get(), "good recieve"), (std::vector<std::string>{"*", Miss("recieve", 5)}));
     EXPECT_EQ(p->Finish(), 0);
 }
 

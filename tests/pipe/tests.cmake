@@ -1,5 +1,6 @@
-# `orta pipe` end to end: the protocol as clients speak it over real pipes, with the built dictionaries;
-# Emacs's own ispell library against it; and Enchant's tools through the build's provider module.
+# `orta pipe` end to end: the protocol as clients speak it over real pipes, with dictionaries made in the
+# tests (one case each also with the built American English one); Emacs's own ispell library against it;
+# and Enchant's tools through the build's provider module.
 orta_test(pipe_tests pipe/pipe_protocol_test.cpp pipe/emacs_client_test.cpp)
 add_dependencies(pipe_tests orta_cli)
 target_compile_definitions(pipe_tests PRIVATE ORTA_TOOL_PATH="$<TARGET_FILE:orta_cli>"

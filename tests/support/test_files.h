@@ -44,6 +44,19 @@ inline bool Contains(const std::string &text, const std::string &part) {
     return text.find(part) != std::string::npos;
 }
 
+// The pieces of text between separators ("\n" for lines, ", " for a list); an empty piece at the end,
+// after a last separator or of an empty text, is left out.
+inline std::vector<std::string> Split(const std::string &text, const std::string &separator) {
+    std::vector<std::string> pieces;
+    for (size_t begin = 0; begin < text.size();) {
+        size_t end = text.find(separator, begin);
+        if (end == std::string::npos) end = text.size();
+        pieces.push_back(text.substr(begin, end - begin));
+        begin = end + separator.size();
+    }
+    return pieces;
+}
+
 // Printable form of a text with NUL and high bytes, for failure messages.
 inline std::string Show(const std::string &s) {
     std::string out = "\"";

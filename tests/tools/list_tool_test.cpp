@@ -1,13 +1,17 @@
 // `orta list` as a user runs it: the built tool on a real recipe against the real American English
-// dictionary, on user dictionaries made in the test, and with bad command lines.
+// dictionary (what any English word list gives) and against a dictionary made in the test from the
+// recipe's words (the exact report), on user dictionaries made in the test, and with bad command lines.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "support/dictionaries.h"
+#include "support/fixture_dictionaries.h"
 #include "support/log_file.h"
 #include "support/tool_run.h"
 
@@ -26,27 +30,67 @@ std::string Fixture(const std::string &name) {
 using orta_test::AmericanDictionary;
 using orta_test::DictionaryFolder;
 
-TEST(ListTool, ReportsTheMisspellingsOfARealRecipe) {
-    const std::string am = AmericanDictionary();
-    if (am.empty()) GTEST_SKIP() << "no am.lex: scripts/test.sh builds the dictionaries first";
+// Against the built American English dictionary, what holds for any English word list: the recipe's
+// four plain misspellings are reported, in the order of the text, and its everyday words are not, also
+// at the start of a sentence (Whisk, Pour) or with a possessive ending (cook's).
+TEST(ListTool, TheAmericanDictionaryFindsTheRecipesMisspellings) {
+    if (AmericanDictionary().empty())
+        GTEST_SKIP() << "no am.lex: scripts/test.sh builds the dictionaries first";
     TempDir dir;
-    // The default dictionary is the built American English one.
-    ToolRun run = RunTool(dir, {"list", Fixture("pancakes.txt")},
-                          "ORTA_DICTS=" + orta_test::ShellQuote(DictionaryFolder()) + " ");
+    const ToolRun run = RunTool(dir, {"list", Fixture("pancakes.txt")},
+                                "ORTA_DICTS=" + orta_test::ShellQuote(DictionaryFolder()) + " ");
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_EQ(run.out, "sodda\ningrediants\napear\nfavourite\nclasic\n");
-    // With doubled words, as tab-separated lines whose offsets count the bytes of the input (the
-    // recipe holds ½ and ¼, two bytes each, before some of the words).
-    run = RunTool(dir, {"list", "--lex", am, "--set", "ReportDoubledWords", "--format", "tsv",
-                        Fixture("pancakes.txt")});
-    EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_EQ(run.out,
-              "168\tMISSPELLED\tsodda\tsodda\n"
-              "443\tDOUBLED_WORD\tthe\tthe\n"
-              "475\tMISSPELLED\tingrediants\tingrediants\n"
-              "677\tMISSPELLED\tapear\tapear\n"
-              "814\tMISSPELLED\tfavourite\tfavourite\n"
-              "854\tMISSPELLED\tclasic\tclasic\n");
+    const std::vector<std::string> reported = orta_test::Split(run.out, "\n");
+    std::vector<std::string> misspellings;
+    for (const std::string &word : reported) {
+        if (word == "sodda" || word == "ingrediants" || word == "apear" || word == "clasic")
+            misspellings.push_back(word);
+        for (const char *everyday : {"flour", "sugar", "the", "cook's", "Whisk", "Pour", "Ingredients"})
+            EXPECT_NE(word, everyday);
+    }
+    EXPECT_EQ(misspellings, (std::vector<std::string>{"sodda", "ingrediants", "apear", "clasic"})) << run.out;
+}
+
+// The words of the recipe that are spelled right, in small letters: on a dictionary of these, the
+// recipe's misspellings are exactly the words it lacks. Capitals at the start of a sentence (Whisk,
+// Pour), the possessive cook's and the numbers need no entries of their own.
+constexpr char kRecipeWords[] =
+    "a about all and another are baking batter beaten berries blueberries bowl brown brush bubbles butter "
+    "buttermilk combined cook cooking cup cups directions dry each eggs few fine flip flour for golden "
+    "griddle heat in ingredients into it just large lightly lumps makes maple medium melted minute minutes "
+    "more of on ones over pancake pancakes pour powder preparation purpose salt serve soda stir sugar "
+    "surface syrup tablespoons teaspoon teaspoons the unsalted until warm wet whisk with";
+
+// The recipe against a dictionary of its own words: the misspellings one a line, and with doubled words
+// as tab-separated lines whose offsets count the bytes of the input (the recipe holds ½ and ¼, two bytes
+// each, before some of the words). Without --lex, the folder's American English dictionary is used.
+TEST(ListTool, ReportsTheMisspellingsOfARecipe) {
+    TempDir dir;
+    const std::string folder = dir.File("dicts");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    std::string words = kRecipeWords;
+    std::replace(words.begin(), words.end(), ' ', '\n');
+    ASSERT_EQ(orta_test::MakeDictionary(dir, "am", words, folder + "/am.lex"), "");
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"list", Fixture("pancakes.txt")}, "sodda\ningrediants\napear\nfavourite\nclasic\n"},
+        {{"list", "--lex", folder + "/am.lex", "--set", "ReportDoubledWords", "--format", "tsv",
+          Fixture("pancakes.txt")},
+         "168\tMISSPELLED\tsodda\tsodda\n"
+         "443\tDOUBLED_WORD\tthe\tthe\n"
+         "475\tMISSPELLED\tingrediants\tingrediants\n"
+         "677\tMISSPELLED\tapear\tapear\n"
+         "814\tMISSPELLED\tfavourite\tfavourite\n"
+         "854\tMISSPELLED\tclasic\tclasic\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const ToolRun run = RunTool(dir, c.args, "ORTA_DICTS=" + orta_test::ShellQuote(folder) + " ");
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
 }
 
 // A user dictionary after the main one: its words are correct, its changes are reported with their
