@@ -97,12 +97,14 @@ TEST_F(EnchantProvider, ListsTheProviderAndItsDictionaries) {
     EXPECT_EQ(Out(), "orta (ORTA Provider)\n");
     ASSERT_EQ(Run(unshare_, "enchant-lsmod-2 -list-dicts"), 0);
     EXPECT_NE(Out().find("en_US (orta)\n"), std::string::npos) << Out();
-    if (orta_test::Exists(orta_test::DictionaryFolder() + "/fr.lex")) {
+    const bool french = orta_test::Exists(orta_test::DictionaryFolder() + "/fr.lex");
+    if (french) {
         EXPECT_NE(Out().find("fr_FR (orta)\n"), std::string::npos) << Out();
     }
     EXPECT_EQ(Out().find("xx"), std::string::npos);
     ASSERT_EQ(Run(unshare_, "enchant-lsmod-2 -lang en"), 0);
     EXPECT_EQ(Out(), "en (orta)\n");
+    if (!french) GTEST_SKIP() << "no fr.lex: whether the provider offers fr_FR was not checked";
 }
 
 // A text checked through the provider: the misspellings with ORTA's suggestions, words added to the
