@@ -111,7 +111,8 @@ TEST(RequireAll, OnlySkipsFail) {
 // A skip in the program's global environment keeps every case from running, and yet the program passes
 // (and says it passed its cases); with the switch it fails and says why.
 TEST(RequireAll, ASkipInTheGlobalEnvironmentFailsTheProgram) {
-    const std::vector<std::pair<const char *, const char *>> environment = {{"SKIPPING_CASES_IN_ENVIRONMENT", "1"}};
+    const std::vector<std::pair<const char *, const char *>> environment = {
+        {"SKIPPING_CASES_IN_ENVIRONMENT", "1"}};
     const Outcome off = RunCases("Passes.*", nullptr, environment);
     EXPECT_EQ(off.status, 0) << Shown(off.output);
     EXPECT_TRUE(Contains(off.output, "no widget for the program")) << Shown(off.output);

@@ -41,7 +41,8 @@ class SkippingEnvironment : public ::testing::Environment {
 
 const bool environment = [] {
     const char *value = getenv("SKIPPING_CASES_IN_ENVIRONMENT");
-    if (value != nullptr && strcmp(value, "1") == 0) ::testing::AddGlobalTestEnvironment(new SkippingEnvironment);
+    if (value != nullptr && strcmp(value, "1") == 0)
+        ::testing::AddGlobalTestEnvironment(new SkippingEnvironment);
     return true;
 }();
 

@@ -41,8 +41,9 @@ bool HasSkip(const ::testing::TestResult &result) {
 constexpr const char *kWhy = "skipped, and ORTA_REQUIRE_ALL makes every skip a failure:";
 
 // The failures are added at the end of each stage, while GoogleTest still counts them against the test,
-// the suite or the program that skipped. These end events reach this listener before the result
-// printer, which so reports the test as failed, never as skipped (CTest would count that as no failure).
+// the suite or the program that skipped. GoogleTest hands end events to the last listener added first,
+// so the result printer then reports the test as failed, not skipped: CTest takes the printer's skip
+// mark for a skip whatever the exit status.
 class SkipsFail : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo &test) override {
         if (test.result()->Skipped()) ADD_FAILURE() << kWhy << SkipReasons(*test.result());
@@ -54,7 +55,8 @@ class SkipsFail : public ::testing::EmptyTestEventListener {
     }
     // A skip in a global environment's SetUp() keeps every test from running; a fatal failure keeps it so.
     void OnEnvironmentsSetUpEnd(const ::testing::UnitTest &program) override {
-        if (HasSkip(program.ad_hoc_test_result())) FAIL() << kWhy << SkipReasons(program.ad_hoc_test_result());
+        if (HasSkip(program.ad_hoc_test_result()))
+            FAIL() << kWhy << SkipReasons(program.ad_hoc_test_result());
     }
 };
 
