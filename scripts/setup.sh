@@ -12,6 +12,9 @@ packages=(
   # Editors and desktop programs reach the engine through the ispell pipe mode and the Enchant provider;
   # their tests run the real clients.
   libenchant-2-dev enchant-2 emacs-nox
+  # The Enchant tests mount the built provider in a namespace of their own (unshare, mount); as root,
+  # tests read files as another user through setpriv.
+  util-linux mount
   # Word lists for the main dictionaries (dicts/build.sh); iconv (libc-bin) converts the older ones.
   wamerican wbritish wfrench wcatalan wdanish wdutch wngerman witalian wnorwegian wbrazilian wportuguese
   wspanish wswedish

@@ -27,4 +27,7 @@ if(TARGET enchant_orta)
     list(JOIN preload ":" preload)
     target_compile_definitions(enchant_provider_tests PRIVATE ORTA_SANITIZER_PRELOAD="${preload}")
   endif()
+else()
+  # Without Enchant's development files the provider is not built; its tests say so by skipping.
+  orta_test(enchant_provider_tests pipe/enchant_not_built_test.cpp)
 endif()

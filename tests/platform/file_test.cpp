@@ -470,7 +470,8 @@ TEST_F(FileLayer, ReplacementKeepsTheRightsOwnerAndGroupOfTheFile) {
         ASSERT_TRUE(Replace(target, "new")) << orta::kernel::LastFileError();
         EXPECT_EQ(ModeOf(target), mode);
     }
-    if (geteuid() != 0) return;  // only root may give a file away
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a file away: the owner and group were not checked";
     ASSERT_EQ(chown(target.c_str(), 1234, 5678), 0);
     ASSERT_TRUE(Replace(target, "newer"));
     struct stat st;
