@@ -30,9 +30,11 @@ std::string Lexicon(const std::vector<std::string> &words) {
     return image;
 }
 
-const std::vector<std::string> kCabWords = {"I",   "a",       "an",  "cab",    "cabin",  "cabins",  "cabbage",
-                                            "cap", "capping", "par", "parish", "Paris",  "spud",    "sputnik",
-                                            "\xC9" "cole", "\xE9" "clair"};
+// Words that share their starts and their ends, so that the writer makes suffix tables; lookups of words
+// that are not there go through a segment to its end.
+const std::vector<std::string> kCabWords = {"I",       "Paris",   "a",        "an",    "cab",   "cabin",
+                                            "cabins",  "cable",   "cabling",  "caption", "par", "parting",
+                                            "spud",    "spuds",   "sputnik",  "sputniks", "\xC9" "cole"};
 
 std::vector<Seed> MakeSeeds() {
     std::vector<Seed> seeds;
@@ -92,7 +94,7 @@ std::vector<Seed> MakeSeeds() {
                          .Number("no budget", 1)
                          .Texts("word", {"cakes", "PARIS", "bakery", "Is"})
                          .Text("file", orta_test::WithoutSection(
-                                           Lexicon({"a", "bake", "bakery", "butter", "cake", "cakes", "is", "lemon",
+                                           Lexicon({"a", "bake", "baker", "butter", "cake", "cakes", "is", "lemon",
                                                     "rock", "roll", "sugar", "tart", "NASA", "Paris"}),
                                            orta::clex::kSectionChecksums)),
                      {}});
