@@ -46,10 +46,10 @@ Info GetInfo(int16_t sid, int16_t blk, bool count) {
 // The walk: one kind of step (0-5, as in the switch below) and what that step takes.
 struct Op {
     int kind = 0;
-    int16_t size = 0;    // a buffer for the word (read, delete)
-    bool none = false;   // delete into no buffer at all
-    std::string with;    // the replacement
-    int bit = 0;         // the option to change
+    int16_t size = 0;   // a buffer for the word (read, delete)
+    bool none = false;  // delete into no buffer at all
+    std::string with;   // the replacement
+    int bit = 0;        // the option to change
     bool on = false;
 };
 

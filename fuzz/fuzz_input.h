@@ -1,7 +1,7 @@
-// The input of a fuzz target as named values. Each target takes its numbers, strings and bytes through
-// these calls in one function of its own, and the seed writer lays out a seed by running that same
-// function (fuzz/seed_layout.h), so a target's layout is written once. In a fuzzing build the names cost
-// nothing; the replay build (ORTA_FUZZ_REPLAY, tests/fuzz/) also records them and checks what each run reached.
+// The input of a fuzz target as named values: each target takes its numbers, strings and bytes through
+// these calls in one function of its own, which the seed writer (fuzz/seed_layout.h) also runs to lay
+// out seeds, so a target's layout is written once. The names cost nothing in a fuzzing build; the replay
+// build (ORTA_FUZZ_REPLAY) records them, and what each run reached.
 #ifndef ORTA_FUZZ_FUZZ_INPUT_H
 #define ORTA_FUZZ_FUZZ_INPUT_H
 
@@ -56,7 +56,9 @@ class Input {
     T Int(const char *name) {
         return Int<T>(name, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
     }
-    bool Bool(const char *name) { return Int<uint8_t>(name) & 1; }
+    bool Bool(const char *name) {
+        return Int<uint8_t>(name) & 1;
+    }
     // How many values of name follow, between min and max: the seed writer gives the number of values
     // its seed has for that name.
     int Count(const char *name, int min, int max) {
@@ -117,7 +119,9 @@ class Input {
     // Takes values from layout instead of bytes: each call lays out the bytes that give its value.
     explicit Input(SeedLayout *layout) : in_(nullptr, 0), layout_(layout) {}
     // Records every value taken from the bytes, under its name.
-    void Record(Transcript *taken) { taken_ = taken; }
+    void Record(Transcript *taken) {
+        taken_ = taken;
+    }
 #endif
 
   private:
@@ -149,24 +153,24 @@ bool AddTarget(const char *name, std::vector<Step> steps, Reach (*play)(Input &)
 // its run (taking that and a Reach *), the fuzzing entry point, or in the replay build the target's
 // entry in the replay test's table; the steps are the target's Step list, in the order of its bits.
 #ifdef ORTA_FUZZ_REPLAY
-#define ORTA_FUZZ_TARGET(target, consume, run, ...)                                                 \
-    namespace {                                                                                     \
-    const bool kTargetAdded = orta_fuzz::AddTarget(                                                 \
-        #target, {__VA_ARGS__},                                                                     \
-        [](orta_fuzz::Input &in) {                                                                  \
-            orta_fuzz::Reach reach;                                                                 \
-            run(consume(in), &reach);                                                               \
-            return reach;                                                                           \
-        },                                                                                          \
-        [](orta_fuzz::Input &in) { consume(in); });                                                 \
+#define ORTA_FUZZ_TARGET(target, consume, run, ...) \
+    namespace {                                     \
+    const bool kTargetAdded = orta_fuzz::AddTarget( \
+        #target, {__VA_ARGS__},                     \
+        [](orta_fuzz::Input &in) {                  \
+            orta_fuzz::Reach reach;                 \
+            run(consume(in), &reach);               \
+            return reach;                           \
+        },                                          \
+        [](orta_fuzz::Input &in) { consume(in); }); \
     }
 #else
-#define ORTA_FUZZ_TARGET(target, consume, run, ...)                                                 \
-    extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {                       \
-        orta_fuzz::Input in(data, size);                                                            \
-        orta_fuzz::Reach reach;                                                                     \
-        run(consume(in), &reach);                                                                   \
-        return 0;                                                                                   \
+#define ORTA_FUZZ_TARGET(target, consume, run, ...)                           \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) { \
+        orta_fuzz::Input in(data, size);                                      \
+        orta_fuzz::Reach reach;                                               \
+        run(consume(in), &reach);                                             \
+        return 0;                                                             \
     }
 #endif
 

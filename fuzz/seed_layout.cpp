@@ -51,8 +51,8 @@ const SeedValues::Value *SeedLayout::Next(const char *name, bool text) {
     }
     const SeedValues::Value &v = it->second[used++];
     if (v.isText != text) {
-        Fail(std::string(name) + ": the seed gives " + (v.isText ? "a text" : "a number") + " where the target takes " +
-             (text ? "a text" : "a number"));
+        Fail(std::string(name) + ": the seed gives " + (v.isText ? "a text" : "a number") +
+             " where the target takes " + (text ? "a text" : "a number"));
         return nullptr;
     }
     return &v;
@@ -76,7 +76,8 @@ std::string SeedLayout::NextText(const char *name) {
 
 void SeedLayout::PutNumber(const char *name, uint64_t range, size_t size, uint64_t offset, bool notLeast) {
     if (rested_) {
-        if (notLeast) Fail(std::string(name) + ": a number the target takes after the rest, which is always its least");
+        if (notLeast)
+            Fail(std::string(name) + ": a number the target takes after the rest, which is always its least");
         return;
     }
     size_t bytes = 0;
@@ -91,8 +92,8 @@ int SeedLayout::Count(const char *name, int min, int max) {
     const size_t left = it == values_.values().end() ? 0 : it->second.size() - used_[name];
     int count = static_cast<int>(std::min<size_t>(left, static_cast<size_t>(max)));
     if (left > static_cast<size_t>(max) || count < min) {
-        Fail(std::string(name) + ": the seed gives " + std::to_string(left) + " values where the target takes " +
-             std::to_string(min) + " to " + std::to_string(max));
+        Fail(std::string(name) + ": the seed gives " + std::to_string(left) +
+             " values where the target takes " + std::to_string(min) + " to " + std::to_string(max));
         count = std::max(count, min);
     }
     PutNumber(name, static_cast<uint64_t>(max) - static_cast<uint64_t>(min), sizeof(int),
@@ -105,8 +106,8 @@ int SeedLayout::Count(const char *name, int min, int max) {
 std::string SeedLayout::String(const char *name, size_t max) {
     std::string text = NextText(name);
     if (text.size() > max) {
-        Fail(std::string(name) + ": a string of " + std::to_string(text.size()) + " bytes where the target takes " +
-             std::to_string(max) + " at most");
+        Fail(std::string(name) + ": a string of " + std::to_string(text.size()) +
+             " bytes where the target takes " + std::to_string(max) + " at most");
         text.resize(max);
     }
     if (!rested_) {
@@ -156,8 +157,8 @@ bool SeedLayout::Finish(std::string *bytes, std::string *error) const {
         const auto used = used_.find(name);
         const size_t n = used == used_.end() ? 0 : used->second;
         if (problem.empty() && n < values.size())
-            problem = name + ": the seed gives " + std::to_string(values.size()) + " values and the target takes " +
-                      std::to_string(n);
+            problem = name + ": the seed gives " + std::to_string(values.size()) +
+                      " values and the target takes " + std::to_string(n);
     }
     if (!problem.empty()) {
         *error = problem;

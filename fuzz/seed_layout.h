@@ -55,8 +55,8 @@ class SeedLayout {
             if (std::in_range<T>(wanted) && static_cast<T>(wanted) >= min && static_cast<T>(wanted) <= max)
                 value = static_cast<T>(wanted);
             else
-                Fail(std::string(name) + ": " + std::to_string(wanted) + " is outside " + std::to_string(min) +
-                     " to " + std::to_string(max));
+                Fail(std::string(name) + ": " + std::to_string(wanted) + " is outside " +
+                     std::to_string(min) + " to " + std::to_string(max));
         }
         // The provider's arithmetic: an offset from min, in as many bytes as the range needs.
         PutNumber(name, static_cast<uint64_t>(max) - static_cast<uint64_t>(min), sizeof(T),

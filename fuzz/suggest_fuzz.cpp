@@ -81,7 +81,8 @@ void Run(const Given &g, orta_fuzz::Reach *reach) {
     const int16_t maxCount = g.maxCount;
     std::unique_ptr<char[]> out(new char[static_cast<size_t>(bufferSize)]);
     std::unique_ptr<uint16_t[]> scores(new uint16_t[static_cast<size_t>(maxCount)]);
-    const int16_t r = ORTA_Suggest(sid, g.word.c_str(), g.depth, out.get(), bufferSize, scores.get(), maxCount);
+    const int16_t r =
+        ORTA_Suggest(sid, g.word.c_str(), g.depth, out.get(), bufferSize, scores.get(), maxCount);
     Require(r == 0 || r == ORTA_ERR_BUFFER_TOO_SMALL || r == ORTA_ERR_NO_MEMORY);
     if (r == 0 && g.word.c_str()[0] != '\0') reach->Got(kSuggested);
     if (r == 0 && bufferSize > 0) {

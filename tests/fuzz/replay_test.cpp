@@ -95,7 +95,10 @@ const LayoutCase kLayoutCases[] = {
     {"values after the rest given at what they are", TakeAll,
      SeedValues().Text("rest", "end").Number("after", 0).Text("late", "")},
     {"a walk until its steps run out", TakeWalk,
-     SeedValues().Text("text", "Mix well.").Numbers("step", {0, 2, 5, 2, 1}).Texts("with", {"\\", "stirwell"})},
+     SeedValues()
+         .Text("text", "Mix well.")
+         .Numbers("step", {0, 2, 5, 2, 1})
+         .Texts("with", {"\\", "stirwell"})},
     {"a walk of no steps", TakeWalk, SeedValues().Text("text", "")},
 };
 
@@ -145,15 +148,19 @@ TEST(SeedLayout, RefusesValuesTheTargetCannotTake) {
         {SeedValues().Number("small", 81), "small: 81 is outside -5 to 80"},
         {SeedValues().Number("small", -6), "small: -6 is outside -5 to 80"},
         {SeedValues().Number("any", -1), "any: -1 is outside 0 to 4294967295"},
-        {SeedValues().Texts("name", {"a", "b", "c", "d", "e"}), "name: the seed gives 5 values where the target takes 0 to 4"},
+        {SeedValues().Texts("name", {"a", "b", "c", "d", "e"}),
+         "name: the seed gives 5 values where the target takes 0 to 4"},
         {SeedValues().Text("name", "seven!!"), "name: a string of 7 bytes where the target takes 6 at most"},
-        {SeedValues().Text("bytes", std::string(301, 'x')), "bytes: 301 bytes where the target takes 300 at most"},
+        {SeedValues().Text("bytes", std::string(301, 'x')),
+         "bytes: 301 bytes where the target takes 300 at most"},
         {SeedValues().Text("wide", "12"), "wide: the seed gives a text where the target takes a number"},
         {SeedValues().Number("rest", 3), "rest: the seed gives a number where the target takes a text"},
         {SeedValues().Numbers("wide", {1, 2}), "wide: the seed gives 2 values and the target takes 1"},
         {SeedValues().Number("typo", 1), "typo: the seed gives 1 values and the target takes 0"},
-        {SeedValues().Number("after", 3), "after: a number the target takes after the rest, which is always its least"},
-        {SeedValues().Text("late", "x"), "late: a text the target takes after the rest, which is always empty"},
+        {SeedValues().Number("after", 3),
+         "after: a number the target takes after the rest, which is always its least"},
+        {SeedValues().Text("late", "x"),
+         "late: a text the target takes after the rest, which is always empty"},
     };
     for (const auto &c : cases) {
         SeedLayout layout(c.values);
@@ -199,9 +206,11 @@ TEST_P(TargetSeeds, EverySeedReachesTheMainPathAndEveryStepIsReached) {
     EXPECT_FALSE(files.empty()) << "no seed in " << Folder();
     uint32_t reached = 0;
     for (const std::string &file : files) {
-        const orta_fuzz::Reach reach = orta_fuzz::Replay(target(), orta_test::ReadBytes(Folder() + "/" + file), nullptr);
+        const orta_fuzz::Reach reach =
+            orta_fuzz::Replay(target(), orta_test::ReadBytes(Folder() + "/" + file), nullptr);
         EXPECT_EQ(reach.steps & main, main)
-            << GetParam() << "/" << file << " does not reach: " << orta_fuzz::StepNames(target(), main & ~reach.steps)
+            << GetParam() << "/" << file
+            << " does not reach: " << orta_fuzz::StepNames(target(), main & ~reach.steps)
             << " (it reached: " << orta_fuzz::StepNames(target(), reach.steps) << ")";
         reached |= reach.steps;
     }
