@@ -1,26 +1,26 @@
 // Fuzz target for block scanning: arbitrary bytes opened as a block twice in one session, once as the
 // engine's own copy and once in place in the caller's buffer, then the same random walk of reads, moves,
-// replacements and deletions on both. Every result must be in range and both blocks must agree.
-#include <fuzzer/FuzzedDataProvider.h>
+// replacements and deletions on both. Every result must be in range and both blocks must agree. The
+// input: the options and the room beyond the text, the text, then the steps of the walk to its end.
 #include <string.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/orta.h"
+#include "fuzz/fuzz_files.h"
+#include "fuzz/fuzz_input.h"
 
 namespace {
 
-constexpr int kMaxOps = 256;
+constexpr size_t kMaxOps = 256;
 constexpr int16_t kMaxWordBuffer = 80;  // above the engine's 64 so that cutting by the caller shows
 constexpr uint32_t kAllOptionBits = 0x1FFFF;
 
-void Require(bool ok) {
-    if (!ok) abort();
-}
+using orta_fuzz::Require;
 
 // A heap buffer of exactly n bytes, so that any write or read past it is a sanitizer report.
 std::unique_ptr<char[]> Exact(size_t n) {
@@ -43,24 +43,53 @@ Info GetInfo(int16_t sid, int16_t blk, bool count) {
     return i;
 }
 
-int16_t Session() {
-    static const int16_t sid = ORTA_OpenSession();
-    Require(sid >= 0);
-    return sid;
+// The walk: one kind of step (0-5, as in the switch below) and what that step takes.
+struct Op {
+    int kind = 0;
+    int16_t size = 0;   // a buffer for the word (read, delete)
+    bool none = false;  // delete into no buffer at all
+    std::string with;   // the replacement
+    int bit = 0;        // the option to change
+    bool on = false;
+};
+
+struct Given {
+    uint32_t options = 0;
+    uint32_t extra = 0;  // capacity beyond the text
+    std::string text;
+    std::vector<Op> ops;
+};
+
+enum Step { kOpened, kWalked, kReadWord, kChanged, kNoRoom };
+
+Given Consume(orta_fuzz::Input &in) {
+    Given g;
+    g.options = in.Int<uint32_t>("options") & kAllOptionBits;
+    g.extra = in.Int<uint32_t>("extra", 0, 64);
+    g.text = in.String("text", 4096);
+    while (g.ops.size() < kMaxOps && in.More("op")) {
+        Op op;
+        op.kind = in.Int("op", 0, 5);
+        if (op.kind == 0 || op.kind == 3) op.size = in.Int<int16_t>("size", 0, kMaxWordBuffer);
+        if (op.kind == 3) op.none = op.size == 0 && in.Bool("none");
+        if (op.kind == 2) op.with = in.String("with", kMaxWordBuffer);
+        if (op.kind == 5) {
+            op.bit = in.Int("bit", 0, 16);
+            op.on = in.Bool("on");
+        }
+        g.ops.push_back(std::move(op));
+    }
+    return g;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    FuzzedDataProvider in(data, size);
-    const int16_t sid = Session();
-    const uint32_t options = in.ConsumeIntegral<uint32_t>() & kAllOptionBits;
+void Run(const Given &g, orta_fuzz::Reach *reach) {
+    const int16_t sid = ORTA_OpenSession();
+    Require(sid >= 0);
     ORTA_SetOption(sid, kAllOptionBits, 0);
-    if (options) ORTA_SetOption(sid, options, 1);
-    const uint32_t extra = in.ConsumeIntegralInRange<uint32_t>(0, 64);
-    const std::string text = in.ConsumeRandomLengthString(4096);
+    if (g.options) ORTA_SetOption(sid, g.options, 1);
+    const std::string &text = g.text;
     const uint32_t length = static_cast<uint32_t>(text.size());
-    const uint32_t capacity = length + extra;
+    const uint32_t capacity = length + g.extra;
 
     // A capacity below the length is refused and leaves no slot taken.
     if (length > 0) {
@@ -82,11 +111,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const int16_t inPlace = ORTA_OpenBlock(sid, buffer.get(), length, capacity, 0);
     Require(copied >= 0 && inPlace >= 0 && copied != inPlace);
     Require(GetInfo(sid, copied, true) == GetInfo(sid, inPlace, true));
+    if (length > 0) reach->Got(kOpened);
+    if (!g.ops.empty()) reach->Got(kWalked);
 
-    for (int op = 0; op < kMaxOps && in.remaining_bytes() > 0; ++op) {
-        switch (in.ConsumeIntegralInRange(0, 5)) {
+    for (const Op &op : g.ops) {
+        switch (op.kind) {
             case 0: {  // read the word
-                const int16_t n = in.ConsumeIntegralInRange<int16_t>(0, kMaxWordBuffer);
+                const int16_t n = op.size;
                 std::unique_ptr<char[]> a = Exact(n), b = Exact(n);
                 const int16_t ra = ORTA_GetBlockWord(sid, copied, a.get(), n);
                 const int16_t rb = ORTA_GetBlockWord(sid, inPlace, b.get(), n);
@@ -95,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 if (ra >= 0 && n > 0) {
                     Require(strnlen(a.get(), n) < static_cast<size_t>(n));
                     Require(strcmp(a.get(), b.get()) == 0);
+                    if (a[0] != '\0') reach->Got(kReadWord);
                 }
                 break;
             }
@@ -105,43 +137,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 break;
             }
             case 2: {  // replace the word with bytes from the input (up to their first NUL)
-                const std::string with = in.ConsumeRandomLengthString(kMaxWordBuffer);
                 const std::string before(buffer.get(), GetInfo(sid, inPlace, false).length);
-                const int16_t ra = ORTA_ReplaceBlockWord(sid, copied, with.c_str());
-                Require(ra == ORTA_ReplaceBlockWord(sid, inPlace, with.c_str()));
+                const int16_t ra = ORTA_ReplaceBlockWord(sid, copied, op.with.c_str());
+                Require(ra == ORTA_ReplaceBlockWord(sid, inPlace, op.with.c_str()));
                 Require(ra == 0 || ra == ORTA_ERR_NOT_FOUND || ra == ORTA_ERR_BUFFER_TOO_SMALL);
                 const Info after = GetInfo(sid, inPlace, false);
                 if (ra == 0) Require(after.length < after.capacity);
                 if (ra != 0) Require(std::string(buffer.get(), after.length) == before);
+                if (ra == 0) reach->Got(kChanged);
+                if (ra == ORTA_ERR_BUFFER_TOO_SMALL) reach->Got(kNoRoom);
                 break;
             }
             case 3: {  // delete the word, into a buffer or none
-                const int16_t n = in.ConsumeIntegralInRange<int16_t>(0, kMaxWordBuffer);
-                const bool none = n == 0 && in.ConsumeBool();
+                const int16_t n = op.size;
                 std::unique_ptr<char[]> a = Exact(n), b = Exact(n);
-                const int32_t ra = ORTA_DelBlockWord(sid, copied, none ? nullptr : a.get(), n);
-                const int32_t rb = ORTA_DelBlockWord(sid, inPlace, none ? nullptr : b.get(), n);
+                const int32_t ra = ORTA_DelBlockWord(sid, copied, op.none ? nullptr : a.get(), n);
+                const int32_t rb = ORTA_DelBlockWord(sid, inPlace, op.none ? nullptr : b.get(), n);
                 Require(ra == rb);
                 Require(ra == ORTA_ERR_NOT_FOUND || ra >= 0);
                 if (ra >= 0 && n > 0) {
                     Require(strnlen(a.get(), n) < static_cast<size_t>(n));
                     Require(strcmp(a.get(), b.get()) == 0);
                 }
+                if (ra >= 0) reach->Got(kChanged);
                 break;
             }
             case 4:  // count the words; the cursor must not move
                 Require(GetInfo(sid, copied, true) == GetInfo(sid, inPlace, true));
                 break;
-            case 5: {  // change an option between steps
-                const uint32_t bit = 1u << in.ConsumeIntegralInRange(0, 16);
-                ORTA_SetOption(sid, bit, in.ConsumeBool());
+            case 5:  // change an option between steps
+                ORTA_SetOption(sid, 1u << op.bit, op.on);
                 break;
-            }
         }
         Require(GetInfo(sid, copied, false) == GetInfo(sid, inPlace, false));
     }
 
     Require(ORTA_CloseBlock(sid, copied) == 0);
     Require(ORTA_CloseBlock(sid, inPlace) == 0);
-    return 0;
+    Require(ORTA_CloseSession(sid) == 0);
 }
+
+}  // namespace
+
+ORTA_FUZZ_TARGET(block_scan_fuzz, Consume, Run, {"opened a text as two blocks", orta_fuzz::kMainPath},
+                 {"walked the blocks", orta_fuzz::kMainPath}, {"read a word", orta_fuzz::kMainPath},
+                 {"changed the text", orta_fuzz::kMainPath},
+                 {"found no room for a replacement", orta_fuzz::kBranch})

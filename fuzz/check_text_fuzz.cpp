@@ -3,7 +3,6 @@
 // changes a check dialog makes on the way (replace with the other word or a fuzzed text, delete the
 // word, skip). Every result must be a known flag set or code, the block must stay within its capacity
 // and every word and other word handed back must be terminated inside its buffer.
-#include <fuzzer/FuzzedDataProvider.h>
 #include <string.h>
 
 #include <cstdint>
@@ -14,13 +13,14 @@
 
 #include "engine/orta.h"
 #include "fuzz/fuzz_files.h"
+#include "fuzz/fuzz_input.h"
 #include "lexicon/compressed_writer.h"
 
 namespace {
 
 using orta_fuzz::Require;
 
-constexpr int kMaxSteps = 512;
+constexpr size_t kMaxSteps = 512;
 constexpr uint32_t kAllOptionBits = 0x1FFFF;
 constexpr uint16_t kActions[] = {AutoChange,        AutoChangePreserveCase,
                                  ConditionalChange, ConditionalChangePreserveCase,
@@ -54,40 +54,56 @@ bool Terminated(const char *buffer, size_t size) {
     return memchr(buffer, '\0', size) != nullptr;
 }
 
-}  // namespace
+struct Entry {
+    std::string word, other;
+    uint16_t action;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    FuzzedDataProvider in(data, size);
-    const uint32_t options = in.ConsumeIntegral<uint32_t>() & kAllOptionBits;
-    const int16_t wordSize = in.ConsumeIntegralInRange<int16_t>(1, 80);
-    const int16_t otherSize = in.ConsumeIntegralInRange<int16_t>(1, 80);
-    struct Entry {
-        std::string word, other;
-        uint16_t action;
-    };
-    std::vector<Entry> entries(in.ConsumeIntegralInRange(0, 8));
-    for (Entry &e : entries) {
-        e.word = in.ConsumeRandomLengthString(70);
-        e.other = in.ConsumeRandomLengthString(70);
-        e.action = kActions[in.ConsumeIntegralInRange<size_t>(0, 5)];
+struct Given {
+    uint32_t options = 0;
+    int16_t wordSize = 1, otherSize = 1;
+    std::vector<Entry> entries;  // of the temporary lexicon
+    std::vector<uint8_t> moves;  // what to do after each word reported (modulo 4, as in the switch)
+    std::string replacement;
+    std::string text;
+};
+
+enum Step { kChecked, kMisspelled, kEntries, kChanged, kAutoChange, kDoubled };
+
+Given Consume(orta_fuzz::Input &in) {
+    Given g;
+    g.options = in.Int<uint32_t>("options") & kAllOptionBits;
+    g.wordSize = in.Int<int16_t>("word size", 1, 80);
+    g.otherSize = in.Int<int16_t>("other size", 1, 80);
+    g.entries.resize(static_cast<size_t>(in.Count("word", 0, 8)));
+    for (Entry &e : g.entries) {
+        e.word = in.String("word", 70);
+        e.other = in.String("other", 70);
+        e.action = kActions[in.Int<size_t>("action", 0, 5)];
     }
-    std::vector<uint8_t> moves = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange(0, kMaxSteps));
-    std::string replacement = in.ConsumeRandomLengthString(80);
-    const std::string text = in.ConsumeRemainingBytesAsString();
+    g.moves = in.Bytes("moves", kMaxSteps);
+    g.replacement = in.String("replacement", 80);
+    g.text = in.Rest("text");
+    return g;
+}
 
+void Run(const Given &g, orta_fuzz::Reach *reach) {
     const int16_t sid = ORTA_OpenSession();
     Require(sid >= 0);
     Require(ORTA_SetOption(sid, kAllOptionBits, 0) >= 0);
-    Require(ORTA_SetOption(sid, options, 1) >= 0);
+    Require(ORTA_SetOption(sid, g.options, 1) >= 0);
     const int16_t temp = ORTA_CreateLex(sid, nullptr, 0x7878);
     Require(temp >= 0);
-    for (const Entry &e : entries) {
+    for (const Entry &e : g.entries) {
         const int16_t r = ORTA_AddToLex(sid, temp, e.word.c_str(), e.action, e.other.c_str());
         Require(r >= 0 || r == ORTA_ERR_NO_MEMORY || r == ORTA_ERR_UNKNOWN_ACTION);
+        if (r >= 0) reach->Got(kEntries);
     }
     Require(ORTA_OpenLex(sid, MainDictionary().c_str(), 0) >= 0);
 
     // The caller's buffer with room to grow, exactly sized so that a write past it is reported.
+    const std::string &text = g.text;
+    const std::vector<uint8_t> &moves = g.moves;
     const uint32_t length = static_cast<uint32_t>(text.size());
     const uint32_t capacity = length + 256;
     std::unique_ptr<char[]> buffer(new char[capacity + 1]);
@@ -96,14 +112,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const int16_t blk = ORTA_OpenBlock(sid, buffer.get(), length, capacity, 0);
     Require(blk >= 0 || blk == ORTA_ERR_NO_MEMORY);
     if (blk >= 0) {
-        std::unique_ptr<char[]> word(new char[static_cast<size_t>(wordSize)]);
-        std::unique_ptr<char[]> other(new char[static_cast<size_t>(otherSize)]);
+        std::unique_ptr<char[]> word(new char[static_cast<size_t>(g.wordSize)]);
+        std::unique_ptr<char[]> other(new char[static_cast<size_t>(g.otherSize)]);
         for (size_t step = 0; step <= moves.size(); ++step) {
-            const int16_t r = ORTA_CheckBlock(sid, blk, word.get(), wordSize, other.get(), otherSize);
+            const int16_t r = ORTA_CheckBlock(sid, blk, word.get(), g.wordSize, other.get(), g.otherSize);
             Require(KnownCheckResult(r));
             if (r < 0 || r == ORTA_RESULT_END_OF_BLOCK) break;
-            Require(Terminated(word.get(), static_cast<size_t>(wordSize)));
-            Require(Terminated(other.get(), static_cast<size_t>(otherSize)));
+            Require(Terminated(word.get(), static_cast<size_t>(g.wordSize)));
+            Require(Terminated(other.get(), static_cast<size_t>(g.otherSize)));
+            reach->Got(kChecked);
+            if (r & ORTA_RESULT_MISSPELLED) reach->Got(kMisspelled);
+            if (r & ORTA_RESULT_AUTO_CHANGE) reach->Got(kAutoChange);
+            if (r & ORTA_RESULT_DOUBLED_WORD) reach->Got(kDoubled);
             const uint8_t move = step < moves.size() ? moves[step] : 0;
             int16_t changed = 0;
             switch (move % 4) {
@@ -114,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                     changed = ORTA_ReplaceBlockWord(sid, blk, other.get());
                     break;
                 case 2:
-                    changed = ORTA_ReplaceBlockWord(sid, blk, replacement.c_str());
+                    changed = ORTA_ReplaceBlockWord(sid, blk, g.replacement.c_str());
                     break;
                 case 3: {
                     char deleted[128];
@@ -126,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             }
             Require(changed >= 0 || changed == ORTA_ERR_BUFFER_TOO_SMALL || changed == ORTA_ERR_NOT_FOUND ||
                     changed == ORTA_ERR_FAILED);
+            if (changed >= 0 && move % 4 != 0) reach->Got(kChanged);
             // A replacement that did not fit leaves the word; skip it so that the walk moves on.
             if (changed < 0) ORTA_NextBlockWord(sid, blk);
             uint32_t len = 0, cap = 0, cursor = 0, words = 0;
@@ -135,5 +156,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         Require(ORTA_CloseBlock(sid, blk) == 0);
     }
     Require(ORTA_CloseSession(sid) == 0);
-    return 0;
 }
+
+}  // namespace
+
+ORTA_FUZZ_TARGET(check_text_fuzz, Consume, Run, {"checked a word", orta_fuzz::kMainPath},
+                 {"reported a misspelling", orta_fuzz::kMainPath},
+                 {"took entries into the temporary lexicon", orta_fuzz::kBranch},
+                 {"changed the text", orta_fuzz::kBranch}, {"reported an auto change", orta_fuzz::kBranch},
+                 {"reported a doubled word", orta_fuzz::kBranch})

@@ -1,8 +1,7 @@
-// Fuzz target for the compressed lexicon reader: the input's first bytes choose a budget and a few words
-// to look up; the rest is the file. Probe, open, lookups in both case modes and a full visit must end
+// Fuzz target for the compressed lexicon reader: the input gives a budget and a few words to look up,
+// then the file. Probe, open, lookups in both case modes and a full visit must end
 // with known result codes, never a crash, an overread or a hang, and every word a visit offers must be
 // one the lookup then finds.
-#include <fuzzer/FuzzedDataProvider.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_files.h"
+#include "fuzz/fuzz_input.h"
 #include "lexicon/compressed_lexicon.h"
 
 namespace {
@@ -36,34 +36,47 @@ int AnyScore(const char *, const char *candidate) {
     return 1 + static_cast<int>(strlen(candidate) % 100);
 }
 
-}  // namespace
+struct Given {
+    uint32_t budget = 0;
+    std::vector<std::string> words;  // to look up; the first one also starts the visit
+    std::string file;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    FuzzedDataProvider in(data, size);
-    const uint32_t budget = in.ConsumeBool() ? 0 : in.ConsumeIntegralInRange<uint32_t>(1, 256);
-    std::vector<std::string> words;
-    const int n = in.ConsumeIntegralInRange(0, 6);
+enum Step { kOpened, kFound, kVisited, kWithinBudget };
+
+Given Consume(orta_fuzz::Input &in) {
+    Given g;
+    g.budget = in.Bool("no budget") ? 0 : in.Int<uint32_t>("budget", 1, 256);
+    const int n = in.Count("word", 0, 6);
     for (int i = 0; i < n; ++i)
-        words.push_back(in.ConsumeRandomLengthString(70));
-    const std::string file = in.ConsumeRemainingBytesAsString();
+        g.words.push_back(in.String("word", 70));
+    g.file = in.Rest("file");
+    return g;
+}
 
+void Run(const Given &g, orta_fuzz::Reach *reach) {
     const std::string path = orta_fuzz::ScratchDir() + "/lex.clx";
-    WriteFile(path, file);
+    WriteFile(path, g.file);
     uint16_t language = 0;
     const int16_t probed = orta::CLex_Probe(path.c_str(), &language);
     Require(probed == 0 || probed == ORTA_ERR_LEX_FORMAT);
 
     orta::CLex lex;
-    const int16_t opened = orta::CLex_Open(&lex, path.c_str(), budget);
+    const int16_t opened = orta::CLex_Open(&lex, path.c_str(), g.budget);
     Require(opened == 0 || opened == ORTA_ERR_LEX_FORMAT || opened == ORTA_ERR_FILE_READ ||
             opened == ORTA_ERR_NO_MEMORY);
     if (opened == 0) {
-        for (const std::string &w : words) {
-            Require(Known(orta::CLex_Lookup(&lex, w.c_str(), true)));
+        reach->Got(kOpened);
+        if (g.budget != 0) reach->Got(kWithinBudget);
+        for (const std::string &w : g.words) {
+            const int16_t exact = orta::CLex_Lookup(&lex, w.c_str(), true);
+            Require(Known(exact));
             Require(Known(orta::CLex_Lookup(&lex, w.c_str(), false)));
+            if (exact == IgnoreAction) reach->Got(kFound);
         }
         Offers offers;
-        orta::CLex_Visit(&lex, words.empty() ? "" : words[0].c_str(), 100, AnyScore, &offers);
+        orta::CLex_Visit(&lex, g.words.empty() ? "" : g.words[0].c_str(), 100, AnyScore, &offers);
+        if (!offers.words.empty()) reach->Got(kVisited);
         // A word the visit decoded is in the lexicon, unless its segment is pushed out by the budget and
         // then cannot be loaded again (it could the first time, so it can again: same file).
         for (const std::string &w : offers.words)
@@ -71,5 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     orta::CLex_Close(&lex);
     unlink(path.c_str());
-    return 0;
 }
+
+}  // namespace
+
+ORTA_FUZZ_TARGET(compressed_lexicon_fuzz, Consume, Run, {"opened the lexicon", orta_fuzz::kMainPath},
+                 {"found a word", orta_fuzz::kMainPath}, {"offered words from a visit", orta_fuzz::kMainPath},
+                 {"opened it within a budget", orta_fuzz::kBranch})

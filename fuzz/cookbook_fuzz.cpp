@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_files.h"
+#include "fuzz/fuzz_input.h"
 #include "platform/hostdocs/cookbook.h"
 
 using namespace orta::host;
@@ -76,10 +77,13 @@ void RequireStored(const Cookbook &book, const std::vector<std::vector<RecipeTex
     }
 }
 
-}  // namespace
+enum Step { kParsed, kRecipes, kChangedAndBack };
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    const std::string input(reinterpret_cast<const char *>(data), size);
+std::string Consume(orta_fuzz::Input &in) {
+    return in.Rest("cookbook");
+}
+
+void Run(const std::string &input, orta_fuzz::Reach *reach) {
     Cookbook book;
     const CookbookResult result = book.Parse(input);
     if (result != CookbookResult::kOk) {
@@ -88,10 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // bytes of its strings never loses one.
         if (result == CookbookResult::kNotJson && Json::accept(input))
             Require(book.error().rfind("nested deeper than ", 0) == 0);
-        return 0;
+        return;
     }
+    reach->Got(kParsed);
     const auto texts = book.Texts();
     const auto handed = HandedTexts(book);
+    for (const auto &section : handed)
+        if (!section.empty()) reach->Got(kRecipes);
     // Nothing changed, every recipe folded in: the bytes that were read.
     Require(book.Serialize() == input);
     Require(book.CommitChanges(true) == 1);
@@ -122,5 +129,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     SetTexts(other, handed, "", false);
     Require(other.CommitChanges(false) == 1);
     Require(other.Serialize() == input);
-    return 0;
+    reach->Got(kChangedAndBack);
 }
+
+}  // namespace
+
+ORTA_FUZZ_TARGET(cookbook_fuzz, Consume, Run, {"parsed the cookbook", orta_fuzz::kMainPath},
+                 {"handed out the texts of recipes", orta_fuzz::kMainPath},
+                 {"stored changed texts and set them back", orta_fuzz::kMainPath})

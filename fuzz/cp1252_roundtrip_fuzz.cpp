@@ -4,23 +4,28 @@
 // must come back from it byte for byte.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_files.h"
+#include "fuzz/fuzz_input.h"
 #include "platform/text/cp1252.h"
 
 namespace {
 
-void Require(bool ok) {
-    if (!ok) abort();
+using namespace orta::text;
+using orta_fuzz::Require;
+
+enum Step { kEightBit, kAside, kInvalid };
+
+std::string Consume(orta_fuzz::Input &in) {
+    return in.Rest("text");
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    using namespace orta::text;
-    const std::string_view in(reinterpret_cast<const char *>(data), size);
+void Run(const std::string &bytes, orta_fuzz::Reach *reach) {
+    const std::string_view in(bytes);
+    for (unsigned char b : in)
+        if (b >= 0x80) reach->Got(kEightBit);
 
     // As UTF-8: one byte per character or invalid byte, one aside entry per placeholder, exact return.
     const Cp1252Text t = FromUtf8(in);
@@ -29,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (unsigned char b : t.bytes)
         placeholders += b == kPlaceholder;
     Require(placeholders == t.aside.size());
+    if (!t.aside.empty()) reach->Got(kAside);
     Require(ToUtf8(t.bytes, t.aside) == in);
 
     std::string exact;
@@ -53,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         at += length;
     }
     Require(bad == firstAlone);
+    if (bad != std::string_view::npos) reach->Got(kInvalid);
     if (bad != std::string_view::npos) Require(FirstInvalidUtf8(in.substr(0, bad)) == std::string_view::npos);
 
     // As code page 1252: the placeholder comes back as a placeholder (kept aside as U+FFFD), every
@@ -67,5 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         std::string back;
         Require(ToText(eight.bytes, eight.aside, e, &back) && back == in);
     }
-    return 0;
 }
+
+}  // namespace
+
+ORTA_FUZZ_TARGET(cp1252_roundtrip_fuzz, Consume, Run, {"converted bytes above ASCII", orta_fuzz::kMainPath},
+                 {"kept characters aside", orta_fuzz::kBranch}, {"found invalid UTF-8", orta_fuzz::kBranch})

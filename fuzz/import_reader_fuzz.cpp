@@ -12,6 +12,8 @@
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
 #include "fuzz/fuzz_files.h"
+#include "fuzz/fuzz_input.h"
+#include "platform/text/cp1252.h"
 
 namespace {
 
@@ -32,11 +34,15 @@ bool IsAction(uint16_t a) {
            a == ConditionalChangePreserveCase || a == IgnoreAction || a == ExcludeAction;
 }
 
-}  // namespace
+enum Step { kRecord, kEnd, kCodePage };
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    const std::string text =
-        orta::dialogs::DecodeImportText(std::string_view(reinterpret_cast<const char *>(data), size));
+std::string Consume(orta_fuzz::Input &in) {
+    return in.Rest("file");
+}
+
+void Run(const std::string &file, orta_fuzz::Reach *reach) {
+    if (orta::text::FirstInvalidUtf8(file) != std::string_view::npos) reach->Got(kCodePage);
+    const std::string text = orta::dialogs::DecodeImportText(file);
     ImportReader reader(text.data(), text.size());
     size_t calls = 0;
     ImportResult result = ImportResult::kRecord;
@@ -52,9 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         Require(word[0] != '\0' && StrLength(word) <= kImportWordChars && IsRun(word));
         Require(StrLength(other) <= kImportWordChars && IsRun(other));
         Require(IsAction(action));
+        reach->Got(kRecord);
     }
+    if (result == ImportResult::kEnd) reach->Got(kEnd);
     char word[kImportWordSize], other[kImportWordSize];
     uint16_t action = 0;
     Require(reader.Next(word, sizeof word, other, sizeof other, &action) == result);
-    return 0;
 }
+
+}  // namespace
+
+ORTA_FUZZ_TARGET(import_reader_fuzz, Consume, Run, {"read a record", orta_fuzz::kMainPath},
+                 {"read to the end", orta_fuzz::kMainPath}, {"read it as code page 1252", orta_fuzz::kBranch})

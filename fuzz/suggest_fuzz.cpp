@@ -2,7 +2,6 @@
 // options, against a small main dictionary and a temporary lexicon with change entries and
 // exclusions from the input. The results must fit the buffer given (exactly sized), the list must end
 // within it and hold at most the count asked for, and the scores must be in range and best first.
-#include <fuzzer/FuzzedDataProvider.h>
 #include <string.h>
 
 #include <cstdint>
@@ -12,6 +11,7 @@
 
 #include "engine/orta.h"
 #include "fuzz/fuzz_files.h"
+#include "fuzz/fuzz_input.h"
 #include "lexicon/compressed_writer.h"
 
 namespace {
@@ -34,36 +34,57 @@ const std::string &MainDictionary() {
     return path;
 }
 
-}  // namespace
+struct Entry {
+    std::string word, other;
+    uint16_t action;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    FuzzedDataProvider in(data, size);
-    // The suggestion options and the split options that suggestions consult.
-    const uint32_t options = in.ConsumeIntegral<uint32_t>() & 0xFFFFu;
-    const uint32_t depth = in.ConsumeIntegralInRange<uint32_t>(0, 120);
-    const int32_t bufferSize = in.ConsumeIntegralInRange<int32_t>(0, 2048);
-    const int16_t maxCount = in.ConsumeIntegralInRange<int16_t>(0, 40);
-    const int entries = in.ConsumeIntegralInRange(0, 6);
+struct Given {
+    uint32_t options = 0;  // the suggestion options and the split options that suggestions consult
+    uint32_t depth = 0;
+    int32_t bufferSize = 0;
+    int16_t maxCount = 0;
+    std::vector<Entry> entries;  // of the temporary lexicon
+    std::string word;
+};
+
+enum Step { kSuggested, kListed, kEntries };
+
+Given Consume(orta_fuzz::Input &in) {
+    Given g;
+    g.options = in.Int<uint32_t>("options") & 0xFFFFu;
+    g.depth = in.Int<uint32_t>("depth", 0, 120);
+    g.bufferSize = in.Int<int32_t>("buffer size", 0, 2048);
+    g.maxCount = in.Int<int16_t>("count", 0, 40);
+    g.entries.resize(static_cast<size_t>(in.Count("word", 0, 6)));
+    for (Entry &e : g.entries) {
+        e.word = in.String("word", 70);
+        e.other = in.String("other", 70);
+        e.action = in.Bool("exclude") ? ExcludeAction : (in.Bool("change") ? AutoChange : IgnoreAction);
+    }
+    g.word = in.Rest("suggest for");
+    return g;
+}
+
+void Run(const Given &g, orta_fuzz::Reach *reach) {
     const int16_t sid = ORTA_OpenSession();
     Require(sid >= 0);
     Require(ORTA_SetOption(sid, 0xFFFFu, 0) >= 0);
-    Require(ORTA_SetOption(sid, options, 1) >= 0);
+    Require(ORTA_SetOption(sid, g.options, 1) >= 0);
     const int16_t temp = ORTA_CreateLex(sid, nullptr, 0x7878);
     Require(temp >= 0);
-    for (int i = 0; i < entries; ++i) {
-        const std::string w = in.ConsumeRandomLengthString(70);
-        const std::string o = in.ConsumeRandomLengthString(70);
-        const uint16_t action =
-            in.ConsumeBool() ? ExcludeAction : (in.ConsumeBool() ? AutoChange : IgnoreAction);
-        ORTA_AddToLex(sid, temp, w.c_str(), action, o.c_str());
-    }
+    for (const Entry &e : g.entries)
+        if (ORTA_AddToLex(sid, temp, e.word.c_str(), e.action, e.other.c_str()) >= 0) reach->Got(kEntries);
     Require(ORTA_OpenLex(sid, MainDictionary().c_str(), 0) >= 0);
-    const std::string word = in.ConsumeRemainingBytesAsString();
 
+    const int32_t bufferSize = g.bufferSize;
+    const int16_t maxCount = g.maxCount;
     std::unique_ptr<char[]> out(new char[static_cast<size_t>(bufferSize)]);
     std::unique_ptr<uint16_t[]> scores(new uint16_t[static_cast<size_t>(maxCount)]);
-    const int16_t r = ORTA_Suggest(sid, word.c_str(), depth, out.get(), bufferSize, scores.get(), maxCount);
+    const int16_t r =
+        ORTA_Suggest(sid, g.word.c_str(), g.depth, out.get(), bufferSize, scores.get(), maxCount);
     Require(r == 0 || r == ORTA_ERR_BUFFER_TOO_SMALL || r == ORTA_ERR_NO_MEMORY);
+    if (r == 0 && g.word.c_str()[0] != '\0') reach->Got(kSuggested);
     if (r == 0 && bufferSize > 0) {
         // Terminated suggestions inside the buffer, then the empty one; at most maxCount, each a word
         // the engine can hold, scores between 0 and 100 and best first.
@@ -76,9 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             Require(i < maxCount);
             Require(strlen(p) < ORTA_WORD_SIZE);
             Require(scores[i] <= 100 && (i == 0 || scores[i] <= scores[i - 1]));
+            reach->Got(kListed);
             p = static_cast<const char *>(nul) + 1;
         }
     }
     Require(ORTA_CloseSession(sid) == 0);
-    return 0;
 }
+
+}  // namespace
+
+ORTA_FUZZ_TARGET(suggest_fuzz, Consume, Run, {"suggested for a word", orta_fuzz::kMainPath},
+                 {"listed suggestions", orta_fuzz::kMainPath},
+                 {"took entries into the temporary lexicon", orta_fuzz::kBranch})

@@ -1,13 +1,7 @@
-// Fuzz target for the user dictionary reader and a sequence of changes on what it read. Every result
-// must be a known code, the dictionary written back must read again into the same entries (the writer's
-// lines always parse), and every line written must be written again by the lexicon that reads it (kept
-// lines and lines written as read survive the round trip).
-//
-// The input, as the data provider takes it: its LAST byte is the number of changes (modulo 17); from the
-// FRONT, one word per change, each ended by a backslash and one more byte ("teh\ "), then the
-// dictionary file itself up to that last byte. A seed is written in that shape so that its dictionary
-// reaches the reader whole.
-#include <fuzzer/FuzzedDataProvider.h>
+// Fuzz target for the user dictionary reader and a sequence of changes on what it read: the input gives
+// the words of up to 16 changes, then the file. Every result must be a known code, the dictionary
+// written back must read again into the same entries (the writer's lines always parse), and every line
+// written must be written again by the lexicon that reads it (kept lines and lines as read survive).
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -18,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/grow_array.h"
 #include "fuzz/fuzz_files.h"
+#include "fuzz/fuzz_input.h"
 #include "lexicon/text_lexicon.h"
 #include "platform/kernel/file.h"
 
@@ -61,29 +57,50 @@ std::vector<std::string> LinesOf(const std::string &path, bool plain) {
     return lines;
 }
 
-}  // namespace
+struct Given {
+    std::vector<std::string> words;  // one change each: add, add, delete, ...
+    std::string file;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    FuzzedDataProvider in(data, size);
-    const int ops = in.ConsumeIntegralInRange(0, 16);
-    std::vector<std::string> words;
+enum Step { kRead, kWrittenBack, kChanged, kPlain, kKeptLines };
+
+Given Consume(orta_fuzz::Input &in) {
+    Given g;
+    const int ops = in.Count("word", 0, 16);
     // Words as the engine hands them over: at most 63 characters, no line structure in them, not
     // starting with the comment mark.
     for (int i = 0; i < ops; ++i) {
         std::string w;
-        for (char c : in.ConsumeRandomLengthString(63))
+        for (char c : in.String("word", 63))
             if (c != '\t' && c != '\r' && c != '\n' && c != '\0') w += c;
-        if (!w.empty() && w[0] != '#') words.push_back(w);
+        if (!w.empty() && w[0] != '#') g.words.push_back(w);
     }
-    const std::string file = in.ConsumeRemainingBytesAsString();
+    g.file = in.Rest("file");
+    return g;
+}
 
+// Whether the lexicon holds lines of its file that are no entry of it, or entry lines kept as read.
+bool KeepsLines(const orta::TLex &lex) {
+    if (lex.after.size) return true;
+    for (uint32_t i = 0; i < lex.count; ++i) {
+        const auto *e = static_cast<const orta::TLexEntry *>(GrowArray_At(&lex.entries, i));
+        if (e->before.size || e->asRead.size) return true;
+    }
+    return false;
+}
+
+void Run(const Given &g, orta_fuzz::Reach *reach) {
+    const std::vector<std::string> &words = g.words;
     const std::string path = orta_fuzz::ScratchDir() + "/dict.txt";
-    WriteFile(path, file);
+    WriteFile(path, g.file);
     int16_t language = 0;
     Require(orta::probeLexFile(path.c_str(), &language) == 0);
 
     orta::TLex lex;
     Require(orta::TLex_Open(&lex, path.c_str()) == 0);
+    if (lex.count > 0) reach->Got(kRead);
+    if (lex.plain) reach->Got(kPlain);
+    if (KeepsLines(lex)) reach->Got(kKeptLines);
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string &w = words[i];
         const int16_t r =
@@ -92,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // Reading keeps 128 characters of a line; a file line that was longer may come back shorter. A
         // file with a line too long to keep refuses every change.
         Require(r == 0 || r == ORTA_ERR_NOT_FOUND || (lex.cutLine != 0 && r == ORTA_ERR_FILE_WRITE));
+        if (r == 0) reach->Got(kChanged);
         char other[64];
         const int16_t found =
             orta::TLex_Find(&lex, w.c_str(), static_cast<int16_t>(i & 1), other, sizeof other);
@@ -103,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         Require(orta::writeLexFile(&lex) == ORTA_ERR_FILE_WRITE);
         orta::TLex_Close(&lex);
         unlink(path.c_str());
-        return 0;
+        return;
     }
     Require(orta::writeLexFile(&lex) == 0);
     const std::vector<std::string> before = Listing(lex);
@@ -119,8 +137,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (again.plain && rewritten.size() == lines.size() + 1 && rewritten.front().empty())
         rewritten.erase(rewritten.begin());
     Require(rewritten == lines);
+    reach->Got(kWrittenBack);
     orta::TLex_Close(&again);
     orta::TLex_Close(&lex);
     unlink(path.c_str());
-    return 0;
 }
+
+}  // namespace
+
+ORTA_FUZZ_TARGET(text_lexicon_fuzz, Consume, Run, {"read entries", orta_fuzz::kMainPath},
+                 {"wrote the dictionary back and read it again", orta_fuzz::kMainPath},
+                 {"changed entries", orta_fuzz::kBranch}, {"read a plain list", orta_fuzz::kBranch},
+                 {"kept lines that are no entry", orta_fuzz::kBranch})
