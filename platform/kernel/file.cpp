@@ -38,6 +38,14 @@ void Record(DiskStep step) {
     if (g_recording) g_steps.push_back(step);
 }
 
+// Flushes what fd holds to the disk, and records that it did: the one place either happens, so that a
+// writer that stops flushing is seen to.
+bool FlushToDisk(int fd, DiskStep step) {
+    if (fsync(fd) != 0) return false;
+    Record(step);
+    return true;
+}
+
 // True when the step must fail now (and turns the switch off).
 bool Tripped(FileStep step) {
     int &left = g_failAfter[static_cast<int>(step)];
@@ -593,8 +601,7 @@ bool ReplacementFile::Finish() {
     if (fd_ < 0) return false;
     if (finished_) return true;
     if (Tripped(FileStep::kFlush)) return Fail("cannot flush", tempPath_, EIO);
-    if (fsync(fd_) != 0) return Fail("cannot flush", tempPath_, errno);
-    Record(DiskStep::kFlushFile);
+    if (!FlushToDisk(fd_, DiskStep::kFlushFile)) return Fail("cannot flush", tempPath_, errno);
     struct stat old;
     if (stat(target_.c_str(), &old) == 0) {
         // The old file's owner and group where this process may give them (else its group alone, where
@@ -628,7 +635,7 @@ bool ReplacementFile::Commit() {
     if (dir.empty()) dir = ".";
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
-        if (fsync(dfd) == 0) Record(DiskStep::kFlushFolder);
+        static_cast<void>(FlushToDisk(dfd, DiskStep::kFlushFolder));
         close(dfd);
     }
     return true;
