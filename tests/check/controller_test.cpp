@@ -5,6 +5,7 @@
 #include "check/controller.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -254,6 +255,58 @@ TEST_F(ControllerTest, SuggestionsKeepTheFloorAndSpreadAndDeepenOnEachCall) {
     entries = static_cast<const orta::host::SuggestionEntry *>(s_.suggestions.data);
     for (int16_t i = 0; i < ORTAU_GetSuggestionCount(s_); ++i)
         EXPECT_EQ(entries[i].score, entries[0].score);
+}
+
+// A suggestion exactly at the floor, or exactly as far below the best as the spread allows, is shown;
+// one step further is not. Worked out against the engine's own list for the word at the same depth.
+TEST_F(ControllerTest, SuggestionsAtTheFloorAndAtTheSpreadAreShown) {
+    ORTAU_SetText(s_, "thn");
+    ORTAU_Resume(s_);
+    ORTAU_SetWord(s_, "thn");
+    const int16_t max = s_.maxSuggestions;
+    std::vector<char> text(static_cast<size_t>(max) * ORTA_WORD_SIZE + 1);
+    std::vector<uint16_t> scores(static_cast<size_t>(max));
+    constexpr int16_t kDepth = 100;  // the whole small main list
+    ASSERT_EQ(ORTA_Suggest(s_.sessionId, "thn", kDepth, text.data(), static_cast<int32_t>(text.size()),
+                           scores.data(), max),
+              0);
+    int16_t n = 0;
+    for (const char *entry = text.data(); *entry && n < max; entry += strlen(entry) + 1)
+        ++n;
+    ASSERT_GE(n, 3);
+    ASSERT_GT(scores[0], scores[n - 1]) << "the word needs suggestions of different scores";
+    // The lowest score below the best, taken as the edge of each limit in turn.
+    const int edge = scores[n - 1];
+    auto expected = [&] {
+        int16_t shown = 0;
+        while (shown < n && scores[shown] >= s_.minSuggestScore && scores[0] - scores[shown] <= s_.maxScoreSpread)
+            ++shown;
+        return shown;
+    };
+    struct Limits {
+        const char *name;
+        int16_t floor, spread;
+    };
+    const Limits cases[] = {
+        {"the floor at the lowest score", static_cast<int16_t>(edge), 100},
+        {"the floor just above it", static_cast<int16_t>(edge + 1), 100},
+        {"the spread reaching the lowest score", 0, static_cast<int16_t>(scores[0] - edge)},
+        {"the spread one short of it", 0, static_cast<int16_t>(scores[0] - edge - 1)},
+    };
+    for (const Limits &c : cases) {
+        SCOPED_TRACE(c.name);
+        s_.minSuggestScore = c.floor;
+        s_.maxScoreSpread = c.spread;
+        ORTAU_SetWord(s_, "cst");
+        ORTAU_SetWord(s_, "thn");
+        s_.suggestDepth = kDepth;
+        ORTAU_Suggest(s_);
+        EXPECT_EQ(ORTAU_GetSuggestionCount(s_), expected());
+    }
+    // The edges themselves: the lowest score is in at its own floor and spread, and out one step past.
+    s_.minSuggestScore = static_cast<int16_t>(edge);
+    s_.maxScoreSpread = 100;
+    EXPECT_EQ(expected(), n);
 }
 
 TEST_F(ControllerTest, AMisspellingGetsItsSuggestionsAndTheFirstAsReplacement) {

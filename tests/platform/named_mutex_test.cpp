@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/kernel/file.h"
@@ -255,15 +256,21 @@ TEST(FileLock, AWaiterGetsItsTurnFromAWriterThatTakesItAgainAtOnce) {
 TEST(FileLock, ALockFileRemovedFromOutsideIsReplacedNotShared) {
     orta_test::TempDir dir;
     const std::string file = dir.File("user.tlx");
-    orta::kernel::FileLock early(file);
-    ASSERT_TRUE(early.valid());
-    ASSERT_EQ(unlink(orta::kernel::FileLock::PathFor(file).c_str()), 0);
-    ASSERT_TRUE(early.TryLock());
-    orta::kernel::FileLock fresh(file);
-    ASSERT_TRUE(fresh.valid());
-    EXPECT_FALSE(fresh.TryLock()) << "two holders of one lock";
-    early.Unlock();
-    EXPECT_TRUE(fresh.TryLock());
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced by a new lock file" : "removed");
+        orta::kernel::FileLock early(file);
+        ASSERT_TRUE(early.valid());
+        ASSERT_EQ(unlink(orta::kernel::FileLock::PathFor(file).c_str()), 0);
+        // A process that opens the lock now makes a new file at the path.
+        std::unique_ptr<orta::kernel::FileLock> fresh;
+        if (replaced) fresh = std::make_unique<orta::kernel::FileLock>(file);
+        ASSERT_TRUE(early.TryLock());
+        if (!replaced) fresh = std::make_unique<orta::kernel::FileLock>(file);
+        ASSERT_TRUE(fresh->valid());
+        EXPECT_FALSE(fresh->TryLock()) << "two holders of one lock";
+        early.Unlock();
+        EXPECT_TRUE(fresh->TryLock());
+    }
 }
 
 TEST(FileLock, AFileWithALongNameStillHasALock) {
