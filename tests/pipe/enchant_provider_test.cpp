@@ -68,6 +68,18 @@ class EnchantProvider : public ::testing::Test {
     std::string Out() {
         return ReadBytes(dir_.File("out.txt"));
     }
+    // The text both dictionaries check: two misspellings, a word with letters code page 1252 lacks and a
+    // made-up word, all four listed by `enchant-2 -l` in order.
+    void ListsTheTextsMisspellings() {
+        WriteBytes(dir_.File("text.txt"),
+                   "The cook recieve a reciepe\n\xC5\x81\xC3\xB3"
+                   "d\xC5\xBA zorbix\n");
+        ASSERT_EQ(Run(unshare_, "enchant-2 -d en_US -l " + ShellQuote(dir_.File("text.txt"))), 0)
+            << ReadBytes(dir_.File("err.txt"));
+        EXPECT_EQ(Out(),
+                  "recieve\nreciepe\n\xC5\x81\xC3\xB3"
+                  "d\xC5\xBA\nzorbix\n");
+    }
     // Runs the Enchant client on the dictionary for tag with these commands; its output lines.
     std::vector<std::string> Probe(const std::string &tag, const std::vector<std::string> &commands) {
         std::string command = ShellQuote(ORTA_ENCHANT_PROBE) + " " + ShellQuote(tag);
@@ -92,14 +104,7 @@ class EnchantProvider : public ::testing::Test {
 TEST_F(EnchantProvider, FindsTheMisspellingsWithTheAmericanDictionary) {
     if (orta_test::AmericanDictionary().empty()) GTEST_SKIP() << "no am.lex";
     folder_ = orta_test::DictionaryFolder();
-    WriteBytes(dir_.File("text.txt"),
-               "The cook recieve a reciepe\n\xC5\x81\xC3\xB3"
-               "d\xC5\xBA zorbix\n");
-    ASSERT_EQ(Run(unshare_, "enchant-2 -d en_US -l " + ShellQuote(dir_.File("text.txt"))), 0)
-        << ReadBytes(dir_.File("err.txt"));
-    EXPECT_EQ(Out(),
-              "recieve\nreciepe\n\xC5\x81\xC3\xB3"
-              "d\xC5\xBA\nzorbix\n");
+    ASSERT_NO_FATAL_FAILURE(ListsTheTextsMisspellings());
     WriteBytes(dir_.File("pipe.txt"), "recieve\n");
     ASSERT_EQ(Run(unshare_, "enchant-2 -d en_US -a <" + ShellQuote(dir_.File("pipe.txt"))), 0);
     const std::vector<std::string> lines = orta_test::Split(Out(), "\n");
@@ -130,14 +135,7 @@ TEST_F(EnchantProvider, ListsTheProviderAndItsDictionaries) {
 // process finds them) and a word with a letter code page 1252 lacks, which is reported and not crashed
 // on.
 TEST_F(EnchantProvider, ChecksSuggestsAndAddsWords) {
-    WriteBytes(dir_.File("text.txt"),
-               "The cook recieve a reciepe\n\xC5\x81\xC3\xB3"
-               "d\xC5\xBA zorbix\n");
-    ASSERT_EQ(Run(unshare_, "enchant-2 -d en_US -l " + ShellQuote(dir_.File("text.txt"))), 0)
-        << ReadBytes(dir_.File("err.txt"));
-    EXPECT_EQ(Out(),
-              "recieve\nreciepe\n\xC5\x81\xC3\xB3"
-              "d\xC5\xBA\nzorbix\n");
+    ASSERT_NO_FATAL_FAILURE(ListsTheTextsMisspellings());
 
     WriteBytes(dir_.File("pipe.txt"), "recieve\n*zorbix\nzorbix\n");
     ASSERT_EQ(Run(unshare_, "enchant-2 -d en_US -a <" + ShellQuote(dir_.File("pipe.txt"))), 0);
