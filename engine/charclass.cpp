@@ -125,6 +125,26 @@ int IsApostrophe(uint8_t c) {
     return c == ORTA_APOSTROPHE || c == ORTA_RIGHT_QUOTE;
 }
 
+int HasApostrophe(const char *word) {
+    for (; *word; ++word)
+        if (IsApostrophe(U(*word))) return 1;
+    return 0;
+}
+
+void SetApostrophes(char *word, uint8_t apostrophe) {
+    for (; *word; ++word)
+        if (IsApostrophe(U(*word))) *word = static_cast<char>(apostrophe);
+}
+
+void MatchApostrophes(const char *written, char *other) {
+    bool straight = false, curly = false;
+    for (; *written; ++written) {
+        straight |= U(*written) == ORTA_APOSTROPHE;
+        curly |= U(*written) == ORTA_RIGHT_QUOTE;
+    }
+    if (straight != curly) SetApostrophes(other, straight ? ORTA_APOSTROPHE : ORTA_RIGHT_QUOTE);
+}
+
 int IsWordStartChar(uint8_t c) {
     return (CharClass[c] & (CC_LETTER | CC_DIGIT)) != 0;
 }

@@ -142,9 +142,19 @@ int SearchParts(SessionRecord *session, const char *word, bool hyphens, bool apo
         // An empty part between two separators is never a word, whatever a lexicon holds.
         if (end == start) return ORTA_RESULT_MISSPELLED;
         char part[ORTA_WORD_SIZE];
-        StrCopyCount(part, word + start, end - start, sizeof part);
         Found attempt{part};
-        result = Search(session, part, caseSensitive, &attempt);
+        result = ORTA_RESULT_MISSPELLED;
+        // An elided part is listed with its apostrophe (French jusqu', l', d'; Italian dell'): looked
+        // for so first, then without it.
+        if (apostrophes && end < length && IsApostrophe(static_cast<uint8_t>(word[end]))) {
+            StrCopyCount(part, word + start, end + 1 - start, sizeof part);
+            result = Search(session, part, caseSensitive, &attempt);
+        }
+        if (!Accepted(result)) {
+            StrCopyCount(part, word + start, end - start, sizeof part);
+            attempt = Found{part};
+            result = Search(session, part, caseSensitive, &attempt);
+        }
         if (!Accepted(result)) return ORTA_RESULT_MISSPELLED;
         last = attempt;
         lastStart = start;
@@ -258,6 +268,7 @@ int CheckWord(SessionRecord *session, uint32_t mask, const char *word, char *oth
         }
     }
 
+    if (otherWord) MatchApostrophes(word, otherWord);
     if ((mask & StripPossessives) && otherWord && EndsInPossessive(word))
         StrAppend(otherWord, word + StrLength(word) - 2, static_cast<size_t>(otherSize));
     return result;

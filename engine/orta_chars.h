@@ -34,6 +34,12 @@ extern const uint8_t CharClass[256];
 extern const uint8_t BaseLetter[256];
 
 int IsApostrophe(uint8_t c);    /* 0x27 or 0x92 */
+int HasApostrophe(const char *word);
+/* Writes every apostrophe of word, in place, as the one byte given (0x27 or 0x92). */
+void SetApostrophes(char *word, uint8_t apostrophe);
+/* Gives other, in place, the apostrophe that written uses, when written holds apostrophes of one kind
+ * only: a replacement keeps the apostrophe the person typed. Otherwise other is left as it is. */
+void MatchApostrophes(const char *written, char *other);
 int IsWordStartChar(uint8_t c); /* CC_LETTER or CC_DIGIT */
 
 /* The one case mapping of the engine: capitals to small letters and back, everything else unchanged. */

@@ -508,7 +508,11 @@ int16_t ORTA_Suggest(int16_t sid, const char *word, uint32_t depth, char *sugges
     if (!word) return 0;
     char working[ORTA_WORD_SIZE];
     MakeWorkingWord(word, session->options, working);
-    if (working[0] == '\0') return 0;
+    // Nothing resembles a "word" of apostrophes, hyphens or signs alone: offering A, B, C for it helps
+    // nobody.
+    if (!HasLetter(working) && !HasDigit(working)) return 0;
+    // Scored against word lists, which spell the apostrophe straight; shown in the one the person typed.
+    SetApostrophes(working, ORTA_APOSTROPHE);
 
     CandidateList list;
     if (!list.Allocate(maxCount)) return Fail(ORTA_ERR_NO_MEMORY, "ORTA_Suggest: out of memory");
@@ -520,6 +524,7 @@ int16_t ORTA_Suggest(int16_t sid, const char *word, uint32_t depth, char *sugges
     for (int i = 0; i < list.count(); ++i) {
         Candidate &c = list.at(i);
         TransferCase(word, c.word);
+        MatchApostrophes(word, c.word);
         if (WrittenBefore(list, i)) continue;
         const size_t length = StrLength(c.word);
         if (used + static_cast<int64_t>(length) + 1 >= size)

@@ -82,9 +82,28 @@ LexRecord *CheckLexicon(const char *entryPoint, SessionRecord *session, int16_t 
     return session->lexicons[lex];
 }
 
-int16_t LexLookup(LexRecord *lex, const char *word, bool caseSensitive, char *other, int16_t size) {
+namespace {
+
+int16_t LookupAsWritten(LexRecord *lex, const char *word, bool caseSensitive, char *other, int16_t size) {
     if (lex->format == kTextLex) return TLex_Find(&lex->text, word, caseSensitive ? 1 : 0, other, size);
     return CompressedLookup(lex, word, caseSensitive);
+}
+
+}  // namespace
+
+// The two apostrophes spell one word: text typed with the typographic one must find the entries that
+// word lists (and additions, which are stored with the straight one) hold with 0x27, and files written
+// before additions were stored that way may hold 0x92. So a word with an apostrophe is looked up with
+// straight apostrophes, then with typographic ones.
+int16_t LexLookup(LexRecord *lex, const char *word, bool caseSensitive, char *other, int16_t size) {
+    if (!HasApostrophe(word)) return LookupAsWritten(lex, word, caseSensitive, other, size);
+    char form[ORTA_WORD_SIZE];
+    StrCopy(form, word, sizeof form);
+    SetApostrophes(form, ORTA_APOSTROPHE);
+    const int16_t result = LookupAsWritten(lex, form, caseSensitive, other, size);
+    if (result != ORTA_ERR_NOT_FOUND) return result;
+    SetApostrophes(form, ORTA_RIGHT_QUOTE);
+    return LookupAsWritten(lex, form, caseSensitive, other, size);
 }
 
 }  // namespace orta
@@ -181,6 +200,8 @@ int16_t ORTA_AddToLex(int16_t sid, int16_t lex, const char *word, uint16_t actio
         return Fail(ORTA_ERR_UNKNOWN_ACTION, "ORTA_AddToLex: unknown action %hd", static_cast<int16_t>(action));
     char working[ORTA_WORD_SIZE];
     MakeWorkingWord(word ? word : "", session->options, working);
+    // Stored with the straight apostrophe, which lookups try first and every word list uses.
+    SetApostrophes(working, ORTA_APOSTROPHE);
     const int16_t result = orta::TLex_Add(&record->text, working, static_cast<uint8_t>(action), otherWord);
     return result < 0 ? result : 0;
 }

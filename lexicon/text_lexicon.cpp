@@ -324,9 +324,19 @@ int16_t TLex_Delete(TLex *lex, const char *word) {
         if (synced < 0) return synced;
     }
     if (lex->count == 0) return ORTA_ERR_NOT_FOUND;
-    const int64_t at = FindExact(lex, word);
+    const char *asked = word;
+    int64_t at = FindExact(lex, word);
+    // The entry of the same word with the other apostrophe, as lookups would have found it.
+    char form[ORTA_WORD_SIZE];
+    for (const uint8_t apostrophe : {ORTA_APOSTROPHE, ORTA_RIGHT_QUOTE}) {
+        if (at >= 0 || !HasApostrophe(asked) || strlen(asked) >= sizeof form) break;
+        StrCopy(form, asked, sizeof form);
+        SetApostrophes(form, apostrophe);
+        at = FindExact(lex, form);
+        word = form;
+    }
     if (at < 0) {
-        DebugLog("%s not found", word);
+        DebugLog("%s not found", asked);
         return ORTA_ERR_NOT_FOUND;
     }
     // Every entry of the word goes, each kept for the undo with its own action and other word.

@@ -468,6 +468,68 @@ TEST_P(AnyLexicon, ContractedWordsAreCheckedPartByPart) {
     });
 }
 
+// The two apostrophes spell one word wherever a lexicon is consulted: the typographic one of typed
+// text finds what word lists hold with the straight one, and the other way round.
+TEST_P(AnyLexicon, BothApostrophesFindTheSameEntries) {
+    const std::vector<Entry> words = Plain({"don't", "Ma'am", "rock", "n", "roll", "can't", "stop"});
+    Run({
+        // Plain lookups and both case fallbacks.
+        {words, 0, 0, "don't don\x92t Don\x92t DON\x92T", {}},
+        {words, 0, 0, "dont don\x92tt", {{kMiss, "dont", "dont"}, {kMiss, "don\x92tt", "don\x92tt"}}},
+        // Contracted-word splitting and split words.
+        {words, SplitContractedWords, 0, "rock\x92n'roll", {}},
+        {words, SplitWords, 0, "can\x92tstop", {}},
+        // The form offered for an uncapitalised word keeps the apostrophe typed.
+        {words, ReportUncappedWords, 0, "ma\x92" "am", {{kMiss | kCap, "ma\x92" "am", "Ma\x92" "am"}}},
+    });
+}
+
+TEST_P(TextLexicon, AReplacementKeepsTheApostropheTyped) {
+    const std::vector<Entry> lex = {
+        {"would'nt", AutoChange, "wouldn't"},
+        {"should'nt", AutoChangePreserveCase, "shouldn\x92t"},
+        {"dont", AutoChange, "don't"},
+    };
+    Run({
+        {lex,
+         0,
+         0,
+         "would\x92nt would'nt Should'nt Should\x92nt dont",
+         {{kAuto, "would\x92nt", "wouldn\x92t"},
+          {kAuto, "would'nt", "wouldn't"},
+          {kAuto, "Should'nt", "Shouldn't"},
+          {kAuto, "Should\x92nt", "Shouldn\x92t"},
+          // Nothing typed to follow: the replacement as stored.
+          {kAuto, "dont", "don't"}}},
+    });
+}
+
+// Files made before additions were stored with the straight apostrophe may hold the typographic one.
+TEST_F(CheckTest, EntriesWithTheTypographicApostropheAreFoundByBoth) {
+    const std::string text = dir_.File("old.tlx"), compressed = dir_.File("old.clx");
+    std::ofstream(text, std::ios::binary) << "won\x92t\n";
+    std::ofstream(compressed, std::ios::binary)
+        << orta_test::CompressedLexiconBytes(ORTA_DEFAULT_LANGUAGE, {"can\x92t"});
+    ASSERT_GE(ORTA_OpenLex(sid_, text.c_str(), 0), 0);
+    ASSERT_GE(ORTA_OpenLex(sid_, compressed.c_str(), 0), 0);
+    EXPECT_EQ(Walk("won't won\x92t can't can\x92t Can't"), Reports{});
+}
+
+// French, Italian and Catalan word lists hold elided forms with their apostrophe (jusqu', l', dell'):
+// with contracted words split, a part before an apostrophe is looked for with it first, then without.
+TEST_P(AnyLexicon, ElidedPartsAreLookedUpWithTheirApostropheFirst) {
+    const std::vector<Entry> french =
+        Plain({"jusqu'", "\xE0", "l'", "eau", "qu'", "il", "d'", "\x9C" "ufs", "aujourd'hui", "dell'", "olio"});
+    Run({
+        {french, SplitContractedWords, 0,
+         "jusqu'\xE0 l\x92" "eau qu'il d\x92\x9C" "ufs aujourd'hui dell'olio L'eau", {}},
+        {french, 0, 0, "jusqu'\xE0", {{kMiss, "jusqu'\xE0", "jusqu'\xE0"}}},
+        // The part without its apostrophe still counts, and a part is never the apostrophe alone.
+        {Plain({"l", "eau"}), SplitContractedWords, 0, "l'eau", {}},
+        {french, SplitContractedWords, 0, "jusqu'eua", {{kMiss, "jusqu'eua", "jusqu'eua"}}},
+    });
+}
+
 TEST_P(TextLexicon, ContractedWordTakesItsLastPartsResult) {
     // Only the flag is pinned here: which other word goes with a change of the last part is open.
     Restart();

@@ -803,6 +803,27 @@ TEST_F(SuggestTest, OutputTakesTheCaseOfTheWordAsPassed) {
     EXPECT_EQ(Suggest("CAX's"), (Suggestions{{"Cat", 82}, {"Cot", 66}}));
 }
 
+TEST_F(SuggestTest, OutputKeepsTheApostropheTyped) {
+    WordLexicon({"wouldn't", "couldn't"});
+    const Suggestions straight = Suggest("would'nt");
+    ASSERT_FALSE(straight.empty());
+    EXPECT_EQ(straight[0].first, "wouldn't");
+    // Typed with the typographic apostrophe: scored the same, offered with it.
+    Suggestions curly = Suggest("would\x92nt");
+    for (auto &s : curly)
+        for (char &c : s.first)
+            if (c == '\x92') c = '\'';
+    EXPECT_EQ(curly, straight);
+    EXPECT_EQ(Suggest("would\x92nt")[0].first, "wouldn\x92t");
+}
+
+TEST_F(SuggestTest, NothingIsOfferedForAWordWithoutALetterOrDigit) {
+    WordLexicon({"a", "b", "a's", "i", "1st"});
+    for (const char *word : {"'", "''", "\x92\x92", "-", "--", "'-'"})
+        EXPECT_EQ(Suggest(word), Suggestions{}) << word;
+    EXPECT_FALSE(Suggest("1sr").empty());
+}
+
 // Two candidates that read the same after the case transfer are written once, at the better place,
 // also when another candidate stands between them.
 TEST_F(SuggestTest, CandidatesEqualAfterTheCaseTransferAreWrittenOnce) {

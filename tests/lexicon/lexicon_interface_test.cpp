@@ -481,6 +481,22 @@ TEST_F(LexiconInterface, AddAndFindUseTheWorkingWordDeleteTheWordAsGiven) {
     EXPECT_EQ(ORTA_DelFromLex(sid_, lex, "cat's"), 0);
 }
 
+// Additions are stored with the straight apostrophe; either apostrophe finds and deletes them.
+TEST_F(LexiconInterface, AdditionsAreStoredWithTheStraightApostrophe) {
+    const int16_t lex = Temp();
+    ASSERT_EQ(Add(lex, "don\x92t"), 0);
+    ASSERT_EQ(Add(lex, "o'clock"), 0);
+    EXPECT_EQ(List(lex), std::vector<Entry>({{"don't", 105, ""}, {"o'clock", 105, ""}}));
+    for (const char *word : {"don't", "don\x92t", "o\x92" "clock"})
+        EXPECT_EQ(Find(lex, word).result, IgnoreAction) << word;
+    // Adding the other form replaces the entry rather than adding a second one.
+    ASSERT_EQ(Add(lex, "o\x92" "clock", AutoChange, "of the clock"), 0);
+    EXPECT_EQ(List(lex), std::vector<Entry>({{"don't", 105, ""}, {"o'clock", 97, "of the clock"}}));
+    EXPECT_EQ(LogOf([&] { EXPECT_EQ(ORTA_DelFromLex(sid_, lex, "don\x92t"), 0); }), Lines{});
+    EXPECT_EQ(LogOf([&] { EXPECT_EQ(ORTA_DelFromLex(sid_, lex, "don\x92t"), ORTA_ERR_NOT_FOUND); }),
+              Lines{"don\x92t not found"});
+}
+
 TEST_F(LexiconInterface, WordsAreAddedAndFoundByTheirFirst63Characters) {
     const int16_t lex = Temp();
     const std::string longWord = Letters(70);
