@@ -6,7 +6,8 @@
 
 Every timed figure is the median of several runs, each run a fresh process, ORTA and the peers taking
 turns within each round. The ratio beside each peer says how many times better ORTA is: the peer's
-figure over ORTA's for times, memory and sizes, ORTA's over the peer's for quality shares.
+figure over ORTA's for times, memory and sizes, ORTA's over the peer's for quality shares. The last rows
+are the false alarms on correct recipe text and the planted misspellings found (bench/falsealarms).
 """
 import argparse
 import json
@@ -104,7 +105,7 @@ def main():
     ]
     names = [c[0] for c in columns]
     misses = []  # ORTA's misses by kind, one line per configuration
-    rows = []  # (figure, {column: value}, higher_is_better, format)
+    rows = []  # (figure, {column: value}, higher_is_better, format: a %-format or a function of the value)
 
     def rounds(tasks, runs):
         """tasks: {column: argv}; runs them in turn, runs times; {column: [results]}."""
@@ -231,16 +232,40 @@ def main():
                              {"ORTA am.lex": quality[config][key], **{k: quality[k][key] for k in peers}}, True,
                              "%.1f"))
 
+    # False alarms on correct recipe text (the held-out halves; nobody reads their alarms one by one) and
+    # planted misspellings found (both halves), each language with its own dictionaries.
+    print("bench: false alarms on recipe text", file=sys.stderr)
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "falsealarms"))
+    import measure
+    try:
+        alarms = measure.measure(orta_tool, os.path.join(a.build, "dicts"))
+    except measure.Failure as e:
+        raise RuntimeError("false alarms: %s" % e)
+    alarm_columns = (("ORTA", names[0]), ("Aspell", "Aspell en_US"), ("Hunspell", "Hunspell en_US"))
+    for lang, parts in alarms.items():
+        held = parts["held"]
+        rows.append(("false alarms per 1,000 words, %s (held-out)" % lang,
+                     {column: held["per_1000"][checker] for checker, column in alarm_columns}, False, "%.2f"))
+    for lang, parts in alarms.items():
+        planted = sum(e["planted"] for e in parts.values())
+        rows.append(("planted misspellings reported, %s" % lang,
+                     {column: sum(e["planted_found"][checker] for e in parts.values())
+                      for checker, column in alarm_columns}, True, lambda v, n=planted: "%d/%d" % (v, n)))
+    dictionaries = ["%s: ORTA %s, Aspell %s, Hunspell %s" % (
+        lang, measure.ORTA_OPTIONS[lang][measure.ORTA_OPTIONS[lang].index("--lex") + 1] + ".lex",
+        *measure.PEER_DICTS[lang]) for lang in alarms]
+
     # The table.
     header = ["figure", names[0]] + [x for n in names[1:] for x in (n, "ratio")]
     table = []
     for figure, values, higher, fmt in rows:
-        line = [figure, fmt % values[names[0]] if names[0] in values else "-"]
+        show = fmt if callable(fmt) else (lambda v, f=fmt: f % v)
+        line = [figure, show(values[names[0]]) if names[0] in values else "-"]
         for n in names[1:]:
             if n not in values:
                 line += ["-", ""]
                 continue
-            line.append(fmt % values[n])
+            line.append(show(values[n]))
             mine, theirs = values.get(names[0]), values[n]
             if higher is None or not mine or not theirs:
                 line.append("")
@@ -254,6 +279,8 @@ def main():
     print("  ".join("-" * w for w in widths))
     for r in table:
         print(fmt_line(r))
+    print("\nFalse alarms and planted misspellings: each language's own dictionaries, in the %s, Aspell en_US "
+          "and Hunspell en_US columns (%s); words are a whitespace split." % (names[0], "; ".join(dictionaries)))
     if misses:
         print("\nORTA's misses on the whole list (correct word not first), by why:")
         for m in misses:
