@@ -135,7 +135,8 @@ bool StartsWithWww(const BlockRecord &b, uint32_t start) {
 
 // The length of the address that starts at start (a letter or digit), or 0 when the run of address
 // characters there is none: a URL with a scheme, a name starting www., an e-mail address (a domain with
-// a dot), or a path with two separators (one right before start counts: /usr/share).
+// a dot), or a path with two separators each followed by a name (one right before start counts:
+// /usr/share).
 uint32_t AddressLength(const BlockRecord &b, uint32_t start) {
     uint32_t end = start;
     while (end < b.length && IsAddressChar(ByteAt(b, end)))
@@ -152,11 +153,16 @@ uint32_t AddressLength(const BlockRecord &b, uint32_t start) {
         return n;
     if (n > 4 && StartsWithWww(b, start)) return n;
 
+    // A separator counts when a name follows it (so http:// and a//b are no paths).
+    auto names = [&](uint32_t i) {
+        const uint8_t c = i < end ? ByteAt(b, i) : 0;
+        return IsWordStartChar(c) || c == '.' || c == '_' || c == '~';
+    };
     uint32_t separators = start > 0 && IsSeparator(ByteAt(b, start - 1)) ? 1 : 0;
     uint32_t at = 0;  // offset of the first @, 0 for none (it can't be at the word's first byte)
     for (uint32_t i = start; i < end; ++i) {
         const uint8_t c = ByteAt(b, i);
-        if (IsSeparator(c)) ++separators;
+        if (IsSeparator(c) && names(i + 1)) ++separators;
         if (c == '@' && at == 0) at = i;
     }
     if (separators >= 2) return n;
