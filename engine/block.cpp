@@ -107,8 +107,20 @@ inline bool IsSeparator(uint8_t c) {
 bool IsAddressChar(uint8_t c) {
     if (IsWordChar(c) || c == kPlaceholder) return true;
     switch (c) {
-        case '.': case '-': case '_': case '+': case '@': case ':': case '/': case '?':
-        case '#': case '%': case '=': case '&': case '~': case '\\':
+        case '.':
+        case '-':
+        case '_':
+        case '+':
+        case '@':
+        case ':':
+        case '/':
+        case '?':
+        case '#':
+        case '%':
+        case '=':
+        case '&':
+        case '~':
+        case '\\':
             return true;
         default:
             return false;
@@ -118,7 +130,15 @@ bool IsAddressChar(uint8_t c) {
 // Punctuation that ends a sentence or closes a quotation around an address, not part of it.
 bool IsTrailingPunct(uint8_t c) {
     switch (c) {
-        case '.': case ',': case ';': case ':': case '!': case '?': case ')': case '\'': case '"':
+        case '.':
+        case ',':
+        case ';':
+        case ':':
+        case '!':
+        case '?':
+        case ')':
+        case '\'':
+        case '"':
         case ORTA_RIGHT_QUOTE:
             return true;
         default:
@@ -204,9 +224,11 @@ bool ScanWordAt(const BlockRecord &b, uint32_t from, char *out, int size, Scanne
         hasFullStop = false;
         const uint32_t whole = RunLength<true>(b, start, kNoCap, &hasFullStop, &touched);
         // A plain word ends where a 64-byte buffer would end it, as every step over one always did.
-        word->extent = SettleEnd(b, start, whole, whole > kLongestPlain ? kNoCap : kLongestPlain, hasFullStop);
+        word->extent =
+            SettleEnd(b, start, whole, whole > kLongestPlain ? kNoCap : kLongestPlain, hasFullStop);
         const uint32_t wholeStop = start + whole;
-        if (addresses && ((wholeStop < b.length && IsAddressStop(ByteAt(b, wholeStop))) || StartsWithWww(b, start))) {
+        if (addresses &&
+            ((wholeStop < b.length && IsAddressStop(ByteAt(b, wholeStop))) || StartsWithWww(b, start))) {
             const uint32_t address = AddressLength(b, start);
             if (address) {
                 word->kind = ORTA_WORD_ADDRESS;

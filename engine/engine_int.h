@@ -33,9 +33,9 @@ struct SessionRecord {
 // ---- Block scanning, shared by the block operations and checking -------------------------------
 
 struct ScannedWord {
-    uint32_t start = 0;           // offset of its first letter or digit
-    uint32_t length = 0;          // bytes of the word as returned (cut to the buffer)
-    uint32_t extent = 0;          // bytes of the whole word in the text, whatever the buffer
+    uint32_t start = 0;              // offset of its first letter or digit
+    uint32_t length = 0;             // bytes of the word as returned (cut to the buffer)
+    uint32_t extent = 0;             // bytes of the whole word in the text, whatever the buffer
     int16_t kind = ORTA_WORD_PLAIN;  // ORTA_WORD_PLAIN, _FOREIGN, _ADDRESS or _LONG
 };
 

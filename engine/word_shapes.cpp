@@ -54,9 +54,9 @@ bool TakeNumber(Piece w, uint32_t *i) {
 }
 
 // Metric and US cooking units, temperatures, and times.
-const char *const kUnits[] = {"g",  "kg", "mg",   "ml", "cl", "dl",  "l",    "cm", "mm", "m", "oz", "lb",
-                              "lbs", "tsp", "tbsp", "qt", "pt", "f",  "c",    "min", "mins", "hr", "hrs",
-                              "h",  "s",  "sec",  nullptr};
+const char *const kUnits[] = {"g", "kg",  "mg",   "ml",  "cl",  "dl",   "l",  "cm",  "mm",
+                              "m", "oz",  "lb",   "lbs", "tsp", "tbsp", "qt", "pt",  "f",
+                              "c", "min", "mins", "hr",  "hrs", "h",    "s",  "sec", nullptr};
 const char *const kClock[] = {"am", "pm", nullptr};
 
 // 9x13, 2x, 20x30cm: after the first number, x and either nothing, or numbers joined by x and a unit.

@@ -412,7 +412,8 @@ TEST_F(BlockTest, LongWordsAreOneWordHoweverLong) {
         EXPECT_EQ(read.word, word.substr(0, 127));
         EXPECT_EQ(read.result, n <= 127 ? ' ' : word[127]);
         uint32_t start = 99, length = 0;
-        EXPECT_EQ(ORTA_GetBlockWordExtent(sid_, id, &start, &length), n == 63 ? ORTA_WORD_PLAIN : ORTA_WORD_LONG);
+        EXPECT_EQ(ORTA_GetBlockWordExtent(sid_, id, &start, &length),
+                  n == 63 ? ORTA_WORD_PLAIN : ORTA_WORD_LONG);
         EXPECT_EQ(start, 0u);
         EXPECT_EQ(length, n);
 
@@ -469,45 +470,70 @@ TEST_F(BlockTest, EachKindOfWordIsOneWordOfTheWalk) {
         // first letter or digit (a placeholder before it stays outside). Alone it only separates.
         {"\x81\xF3"
          "d\x81 x",
-         0, 0, {{"\xF3"
-                 "d\x81",
-                 F},
-                {"x", P}}},
+         0,
+         0,
+         {{"\xF3"
+           "d\x81",
+           F},
+          {"x", P}}},
         {"ab\x81\x81"
          "cd. ef",
-         0, 0, {{"ab\x81\x81"
-                 "cd",
-                 F},
-                {"ef", P}}},
+         0,
+         0,
+         {{"ab\x81\x81"
+           "cd",
+           F},
+          {"ef", P}}},
         {"caf\x81 au lait", 0, 0, {{"caf\x81", F}, {"au", P}, {"lait", P}}},
         {"\x81"
          "2024 \x81 a \x81",
-         0, 0, {{"2024", F}, {"a", P}}},
+         0,
+         0,
+         {{"2024", F}, {"a", P}}},
         // A hyphen or full stop joins only a word character, never a placeholder.
         {"x-\x81y z.\x81", 0, SplitHyphenatedWords, {{"x", P}, {"y", F}, {"z", P}}},
         {Letters(70) + "\x81", 0, 0, {{Letters(70) + "\x81", F}}},
         // Addresses, when the option is on; trailing punctuation is not theirs.
         {"see https://example.com/cake?x=1&y=2#top. Then",
-         IgnoreAddresses, 0, {{"see", P}, {"https://example.com/cake?x=1&y=2#top", A}, {"Then", P}}},
+         IgnoreAddresses,
+         0,
+         {{"see", P}, {"https://example.com/cake?x=1&y=2#top", A}, {"Then", P}}},
         {"www.example.com, then", IgnoreAddresses, 0, {{"www.example.com", A}, {"then", P}}},
-        {"(mail jo.smith@mail.example.org)", IgnoreAddresses, 0,
+        {"(mail jo.smith@mail.example.org)",
+         IgnoreAddresses,
+         0,
          {{"mail", P}, {"jo.smith@mail.example.org", A}}},
-        {"'/usr/share/dict' ~/recipes/cake.txt", IgnoreAddresses, 0,
+        {"'/usr/share/dict' ~/recipes/cake.txt",
+         IgnoreAddresses,
+         0,
          {{"usr/share/dict", A}, {"recipes/cake.txt", A}}},
         {"C:\\Users\\me\\x.txt", IgnoreAddresses, 0, {{"C:\\Users\\me\\x.txt", A}}},
         {"http://" + Letters(80) + ".org", IgnoreAddresses, 0, {{"http://" + Letters(80) + ".org", A}}},
         {"\xF3"
          "d\x81@poczta.pl",
-         IgnoreAddresses, 0, {{"\xF3"
-                               "d\x81@poczta.pl",
-                               A}}},
+         IgnoreAddresses,
+         0,
+         {{"\xF3"
+           "d\x81@poczta.pl",
+           A}}},
         // Look-alikes that are not addresses.
-        {"and/or 1/2 e.g. cook@ a:b x@y. http:// z", IgnoreAddresses, 0,
-         {{"and", P}, {"or", P}, {"1", P}, {"2", P}, {"e.g.", P}, {"cook", P}, {"a", P}, {"b", P},
-          {"x", P}, {"y", P}, {"http", P}, {"z", P}}},
+        {"and/or 1/2 e.g. cook@ a:b x@y. http:// z",
+         IgnoreAddresses,
+         0,
+         {{"and", P},
+          {"or", P},
+          {"1", P},
+          {"2", P},
+          {"e.g.", P},
+          {"cook", P},
+          {"a", P},
+          {"b", P},
+          {"x", P},
+          {"y", P},
+          {"http", P},
+          {"z", P}}},
         // With the option off an address is words, as it always was.
-        {"https://www.example.com/a/b", 0, 0,
-         {{"https", P}, {"www.example.com", P}, {"a", P}, {"b", P}}},
+        {"https://www.example.com/a/b", 0, 0, {{"https", P}, {"www.example.com", P}, {"a", P}, {"b", P}}},
         // Long words: a run joined by hyphens counts whole; split, its parts are plain.
         {long40 + "-" + long40 + " x", 0, SplitHyphenatedWords, {{long40 + "-" + long40, L}, {"x", P}}},
         {long40 + "-" + long40, SplitHyphenatedWords, 0, {{long40, P}, {long40, P}}},
@@ -718,7 +744,9 @@ TEST_F(BlockTest, ReplaceWorksOnTheScannedWord) {
         {"a\0cat\0b"s, true, 1, "dog", "a\0dog\0b"s, 2, "dog"},
         // A word of any other kind goes whole: a long word, a run with placeholders.
         {seventy + " b", true, 0, "x", "x b", 0, "x"},
-        {"a \xF3" "d\x81z b", true, 1, "x", "a x b", 2, "x"},
+        {"a \xF3"
+         "d\x81z b",
+         true, 1, "x", "a x b", 2, "x"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(Show(c.text) + " <- " + Show(c.replacement));
@@ -1240,9 +1268,8 @@ TEST_F(BlockTest, RandomEditsKeepTheBlockConsistent) {
                 }
                 case 1: {  // move on
                     const int16_t moved = Next(id);
-                    const size_t expected = start >= before.size()
-                                                ? before.size()
-                                                : FirstWordStart(before, start + extent);
+                    const size_t expected =
+                        start >= before.size() ? before.size() : FirstWordStart(before, start + extent);
                     EXPECT_EQ(Cursor(id), expected);
                     EXPECT_EQ(moved, expected < before.size() ? 0 : ORTA_ERR_NOT_FOUND);
                     break;

@@ -774,8 +774,9 @@ TEST_F(CheckTest, LongWordsAreReportedOnceWhole) {
                        {kMiss, huge.substr(0, 64), huge.substr(0, 63)}}));
     // Never the second of a doubled pair, nor the first.
     Options(ReportDoubledWords);
-    EXPECT_EQ(Walk(word + " " + word + " zut zut"),
-              Reports({{kMiss, word, word.substr(0, 63)}, {kMiss, word, word.substr(0, 63)}, {kDoubled, "zut", "zut"}}));
+    EXPECT_EQ(Walk(word + " " + word + " zut zut"), Reports({{kMiss, word, word.substr(0, 63)},
+                                                             {kMiss, word, word.substr(0, 63)},
+                                                             {kDoubled, "zut", "zut"}}));
 }
 
 // The skip rules and the test for a number see the whole long word, not the part a buffer holds.
@@ -815,8 +816,8 @@ TEST_F(CheckTest, LongWordsPassedOverByTheSkipRules) {
 
 // The skip rules over a counted word agree with the case predicates over a terminated one.
 TEST(LongWordSkipRules, AgreeWithTheCasePredicates) {
-    const char *const words[] = {"Ab", "aB", "a'B", "ab'C", "ABC", "AB'C", "1a", "9", "Hello", "hEllo",
-                                 "HeLLo", "x9", "\xC9t\xC9", "\xE9T\xE9", "'A", "A1b"};
+    const char *const words[] = {"Ab",    "aB",    "a'B",   "ab'C", "ABC",       "AB'C",      "1a", "9",
+                                 "Hello", "hEllo", "HeLLo", "x9",   "\xC9t\xC9", "\xE9T\xE9", "'A", "A1b"};
     for (const char *w : words) {
         const uint32_t n = static_cast<uint32_t>(strlen(w));
         EXPECT_EQ(orta::SkipRulePassesOver(w, n, IgnoreCappedWords), HasCapitalInitial(w) != 0) << w;
@@ -844,8 +845,10 @@ TEST_F(CheckTest, RunsWithPlaceholdersAreNeverChecked) {
                   Reports{});
     }
     Options(ReportDoubledWords);
-    EXPECT_EQ(Walk("the the\x81 the the \x81 the"), Reports({{kDoubled, "the", "the"}, {kDoubled, "the", "the"}}));
-    EXPECT_EQ(Walk("zorbix \x81zorbix zorbix"), Reports({{kMiss, "zorbix", "zorbix"}, {kMiss, "zorbix", "zorbix"}}));
+    EXPECT_EQ(Walk("the the\x81 the the \x81 the"),
+              Reports({{kDoubled, "the", "the"}, {kDoubled, "the", "the"}}));
+    EXPECT_EQ(Walk("zorbix \x81zorbix zorbix"),
+              Reports({{kMiss, "zorbix", "zorbix"}, {kMiss, "zorbix", "zorbix"}}));
 }
 
 // With IgnoreAddresses, URLs, names starting www., e-mail addresses and paths are passed over whole and
@@ -884,11 +887,11 @@ TEST_F(CheckTest, QuantitiesPassWithTheirOption) {
         std::vector<std::string> pass, fail;
     } languages[] = {
         {0x616D,  // am
-         {"500g", "1.5kg", "500ML", "250mL", "2tbsp", "3-4cm", "12oz", "2lbs", "30mins", "10am", "5PM",
-          "10.30am", "18h30", "18h", "9x13", "2x", "20x30cm", "1990s", "90s", "1990's", "1st", "2nd",
-          "3rd", "4th", "11th", "12th", "13th", "21st", "22nd", "101st", "111th", "1ST"},
-         {"500gr", "2th", "11st", "12nd", "3st", "1er", "2e", "1990ss", "1995's", "x9", "2x3y",
-          "18h3", "1.5st", "3-4th", "kg", "10.am"}},
+         {"500g",    "1.5kg", "500ML", "250mL", "2tbsp", "3-4cm",   "12oz",  "2lbs",  "30mins", "10am", "5PM",
+          "10.30am", "18h30", "18h",   "9x13",  "2x",    "20x30cm", "1990s", "90s",   "1990's", "1st",  "2nd",
+          "3rd",     "4th",   "11th",  "12th",  "13th",  "21st",    "22nd",  "101st", "111th",  "1ST"},
+         {"500gr", "2th", "11st", "12nd", "3st", "1er", "2e", "1990ss", "1995's", "x9", "2x3y", "18h3",
+          "1.5st", "3-4th", "kg", "10.am"}},
         {0x6272, {"21st", "450g"}, {"1er"}},  // br
         {0x6672,                              // fr
          {"1er", "1re", "1\xE8re", "1\xC8RE", "2e", "2\xE8me", "2nd", "2nde", "3e", "20e", "18h30", "250g"},

@@ -84,8 +84,10 @@ TEST(Options, NamesOfTheOptionBits) {
         uint32_t bit;
         const char *name;
     };
-    const Named named[] = {{IgnoreCappedWords, "IgnoreCappedWords"}, {StripPossessives, "StripPossessives"},
-                           {SplitWords, "SplitWords"},               {IgnoreQuantities, "IgnoreQuantities"},
+    const Named named[] = {{IgnoreCappedWords, "IgnoreCappedWords"},
+                           {StripPossessives, "StripPossessives"},
+                           {SplitWords, "SplitWords"},
+                           {IgnoreQuantities, "IgnoreQuantities"},
                            {IgnoreAddresses, "IgnoreAddresses"}};
     for (const Named &n : named) {
         EXPECT_STREQ(ORTA_OptionName(n.bit), n.name);
@@ -230,8 +232,8 @@ TEST(SessionLock, HeldElsewhereDelaysButNeverRefusesAnOpen) {
     const int16_t sid = ORTA_OpenSession();
     EXPECT_EQ(sid, 0);
     // The log says once who held it.
-    EXPECT_EQ(log.Lines(), std::vector<std::string>({"ORTA_OpenSession: gave up waiting for the lock " + name +
-                                                         ", held by process " + std::to_string(child),
+    EXPECT_EQ(log.Lines(), std::vector<std::string>({"ORTA_OpenSession: gave up waiting for the lock " +
+                                                         name + ", held by process " + std::to_string(child),
                                                      "ORTA_OpenSession: session opened"}));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
