@@ -1,6 +1,6 @@
 // Text blocks: a piece of text with a length and a capacity, walked word by word, whose current word is
 // read, replaced or deleted in place. The text is not terminated inside a block; any byte value may
-// occur, NUL included (it is an ordinary class-0 byte).
+// occur, NUL included (it is an ordinary class-0 byte). ScanWordAt decides what a word is and its kind.
 
 #include <string.h>
 
@@ -47,7 +47,11 @@ void SkipToWordBreakingLink(BlockRecord &b) {
 // The longest word that is still plain; a longer run of word characters is one ORTA_WORD_LONG word.
 constexpr uint32_t kLongestPlain = ORTA_WORD_SIZE - 1;
 constexpr uint32_t kNoCap = UINT32_MAX;
-constexpr uint8_t kPlaceholder = 0x81;  // what front ends put for a character code page 1252 lacks
+// What front ends put for a character code page 1252 lacks. It stays a class-0 byte: it never starts a
+// word, and alone between words it keeps the link to the previous word as before. The one change is
+// that a run of word characters touching it is one foreign word, which nothing checks and after which
+// there is no link; text without it scans exactly as it always did.
+constexpr uint8_t kPlaceholder = 0x81;
 
 // Bytes taken from start (a letter or digit) before the word's final full stop and apostrophe are
 // settled: word characters, and a full stop or (unless hyphens split) a hyphen that a word character

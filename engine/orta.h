@@ -163,11 +163,13 @@ int16_t ORTA_GetBlockWord(int16_t sid, int16_t blk, char *word, int16_t size);
  * ORTA_ERR_NOT_FOUND when no word is left. The cursor does not move. */
 int16_t ORTA_GetBlockWordExtent(int16_t sid, int16_t blk, uint32_t *start, uint32_t *length);
 
-/* Moves the cursor to the first letter or digit of the next word. 0, or ORTA_ERR_NOT_FOUND when the
- * block is exhausted. Keeps the link to the previous word unless punctuation lies between them. */
+/* Moves the cursor to the first letter or digit of the next word, past all of the current one whatever
+ * its kind or length. 0, or ORTA_ERR_NOT_FOUND when the block is exhausted. Keeps the link to the
+ * previous word unless punctuation lies between them or the previous word is not ORTA_WORD_PLAIN. */
 int16_t ORTA_NextBlockWord(int16_t sid, int16_t blk);
 
-/* Replaces the word at the cursor with text (which may lie in the block's own buffer). 0, ORTA_ERR_NOT_FOUND,
+/* Replaces the word at the cursor with text (which may lie in the block's own buffer): a plain word as
+ * a 64-byte read takes it, a word of any other kind all of its extent. 0, ORTA_ERR_NOT_FOUND,
  * or ORTA_ERR_BUFFER_TOO_SMALL when the new length would not be below the capacity (the text is then
  * unchanged). The cursor is left on the first byte of the new text. */
 int16_t ORTA_ReplaceBlockWord(int16_t sid, int16_t blk, const char *text);
@@ -184,7 +186,8 @@ int16_t ORTA_GetBlockInfo(int16_t sid, int16_t blk, uint32_t *length, uint32_t *
 
 /* ---- Checking ------------------------------------------------------------------------------------ */
 
-/* Checks the block from its cursor on and stops at the first word with something to report; the
+/* Checks the block from its cursor on and stops at the first word with something to report (a foreign
+ * word or an address never has; a long word is misspelled unless a skip rule passes over it); the
  * word goes to word (cut to wordSize - 1), its other word (the replacement, or a copy of the word) to
  * otherWord (cut to otherWordSize - 1; size 0 writes none). Returns the ORTA_RESULT_ flags (never 0),
  * ORTA_RESULT_END_OF_BLOCK alone when no word is left, or a result code. The cursor stays on the word
