@@ -148,7 +148,9 @@ void Run(const Given &g, orta_fuzz::Reach *reach) {
                     Require(strcmp(a.get(), b.get()) == 0);
                     if (a[0] != '\0') reach->Got(kReadWord);
                 }
-                // The extent: the same for both blocks, at the cursor, inside the text, holding the word.
+                // The extent: the same for both blocks, at the cursor or after it (a replacement by text
+                // that starts with no letter leaves the cursor before the word), inside the text, holding
+                // the word.
                 uint32_t sa = 0, la = 0, sb = 0, lb = 0;
                 const int16_t ka = ORTA_GetBlockWordExtent(sid, copied, &sa, &la);
                 Require(ka == ORTA_GetBlockWordExtent(sid, inPlace, &sb, &lb));
@@ -156,10 +158,12 @@ void Run(const Given &g, orta_fuzz::Reach *reach) {
                 if (ka >= 0) {
                     Require(ka <= ORTA_WORD_LONG && sa == sb && la == lb);
                     const Info at = GetInfo(sid, inPlace, false);
-                    Require(sa == at.cursor && la >= 1 && la <= at.length - sa);
-                    if (n > 0)
-                        Require(strnlen(a.get(), n) <= la &&
-                                memcmp(a.get(), buffer.get() + sa, strnlen(a.get(), n)) == 0);
+                    Require(sa >= at.cursor && sa < at.length && la >= 1 && la <= at.length - sa);
+                    // A buffer over 64 bytes may also take the final full stop of a 63-character plain
+                    // word, which the walk leaves (as a 64-byte read does).
+                    const size_t got = n > 0 ? strnlen(a.get(), n) : 0;
+                    Require(got <= la + (ka == ORTA_WORD_PLAIN ? 1 : 0));
+                    Require(memcmp(a.get(), buffer.get() + sa, got) == 0);
                     if (ka != ORTA_WORD_PLAIN) reach->Got(kOtherKind);
                 }
                 break;

@@ -124,12 +124,13 @@ void Run(const Given &g, orta_fuzz::Reach *reach) {
             if (r & ORTA_RESULT_MISSPELLED) reach->Got(kMisspelled);
             if (r & ORTA_RESULT_AUTO_CHANGE) reach->Got(kAutoChange);
             if (r & ORTA_RESULT_DOUBLED_WORD) reach->Got(kDoubled);
-            // Only plain and long words are reported, a long one as misspelled alone.
-            uint32_t start = 0, extent = 0, at = 0;
+            // Only plain and long words are reported, a long one as misspelled alone; the word lies at the
+            // cursor or after it.
+            uint32_t start = 0, extent = 0, at = 0, now = 0;
             const int16_t kind = ORTA_GetBlockWordExtent(sid, blk, &start, &extent);
-            Require(ORTA_GetBlockInfo(sid, blk, nullptr, nullptr, &at, nullptr) == 0);
+            Require(ORTA_GetBlockInfo(sid, blk, &now, nullptr, &at, nullptr) == 0);
             Require(kind == ORTA_WORD_PLAIN || kind == ORTA_WORD_LONG);
-            Require(start == at && extent >= 1);
+            Require(start >= at && extent >= 1 && start + extent <= now);
             if (kind == ORTA_WORD_LONG) {
                 Require(r == ORTA_RESULT_MISSPELLED);
                 reach->Got(kLong);
