@@ -159,7 +159,9 @@ int16_t ORTA_GetBlockWord(int16_t sid, int16_t blk, char *word, int16_t size);
 #define ORTA_WORD_LONG 3    /* more than 63 characters: reported misspelled once, no suggestions */
 
 /* Where the word at the cursor lies: its offset and its whole length (however long; an address or a
- * foreign run is one word), written to each output that is not null. Returns the word's kind, or
+ * foreign run is one word), written to each output that is not null. The length is what moving on steps
+ * over and a replacement replaces (for a plain word, what a 64-byte read takes: a larger buffer may also
+ * read the final full stop of an abbreviation of exactly 63 characters). Returns the word's kind, or
  * ORTA_ERR_NOT_FOUND when no word is left. The cursor does not move. */
 int16_t ORTA_GetBlockWordExtent(int16_t sid, int16_t blk, uint32_t *start, uint32_t *length);
 
