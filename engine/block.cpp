@@ -1,6 +1,6 @@
 // Text blocks: a piece of text with a length and a capacity, walked word by word, whose current word is
 // read, replaced or deleted in place. The text is not terminated inside a block; any byte value may
-// occur, NUL included (it is an ordinary class-0 byte).
+// occur, NUL included (it is an ordinary class-0 byte). ScanWordAt decides what a word is and its kind.
 
 #include <string.h>
 
@@ -44,27 +44,36 @@ void SkipToWordBreakingLink(BlockRecord &b) {
     }
 }
 
-}  // namespace
+// The longest word that is still plain; a longer run of word characters is one ORTA_WORD_LONG word.
+constexpr uint32_t kLongestPlain = ORTA_WORD_SIZE - 1;
+constexpr uint32_t kNoCap = UINT32_MAX;
+// What front ends put for a character code page 1252 lacks. It stays a class-0 byte: it never starts a
+// word, and alone between words it keeps the link to the previous word as before. The one change is
+// that a run of word characters touching it is one foreign word, which nothing checks and after which
+// there is no link; text without it scans exactly as it always did.
+constexpr uint8_t kPlaceholder = 0x81;
 
-bool ScanWordAt(const BlockRecord &b, uint32_t from, char *out, int size, ScannedWord *word) {
-    if (from >= b.length) return false;
-    const uint32_t start = SkipToWord(b, from);
-    if (start >= b.length) return false;
-    const uint32_t max = size > 1 ? static_cast<uint32_t>(size - 1) : 0;
+// Bytes taken from start (a letter or digit) before the word's final full stop and apostrophe are
+// settled: word characters, and a full stop or (unless hyphens split) a hyphen that a word character
+// follows. With placeholders, a byte 0x81 continues the word like a word character (but lets no full
+// stop or hyphen join) and *touched says whether one did. At most cap bytes; the first is taken only
+// when cap is at least 1.
+template <bool placeholders>
+uint32_t RunLength(const BlockRecord &b, uint32_t start, uint32_t cap, bool *hasFullStop, bool *touched) {
     const bool splitHyphens = (*b.options & SplitHyphenatedWords) != 0;
     const uint32_t room = b.length - start;  // bytes of text from the word's start on
     auto next = [&](uint32_t taken) -> int { return taken + 1 < room ? ByteAt(b, start + taken + 1) : -1; };
-
-    uint32_t taken = 0;
-    bool hasFullStop = false;
-    if (max >= 1) taken = 1;  // a letter or digit, by construction
-    while (taken > 0 && taken < max && taken < room) {
+    uint32_t taken = cap >= 1 ? 1 : 0;  // a letter or digit, by construction
+    while (taken > 0 && taken < cap && taken < room) {
         const uint8_t c = ByteAt(b, start + taken);
         const int after = next(taken);
         if (IsWordChar(c)) {
             ++taken;
+        } else if (placeholders && c == kPlaceholder) {
+            *touched = true;
+            ++taken;
         } else if (c == '.' && after >= 0 && IsWordChar(static_cast<uint8_t>(after))) {
-            hasFullStop = true;
+            *hasFullStop = true;
             ++taken;
         } else if (c == '-' && !splitHyphens && after >= 0 && IsWordChar(static_cast<uint8_t>(after))) {
             ++taken;
@@ -72,19 +81,173 @@ bool ScanWordAt(const BlockRecord &b, uint32_t from, char *out, int size, Scanne
             break;
         }
     }
-    // An abbreviation keeps its final full stop: e.g. stays whole.
-    if (hasFullStop && taken < max && taken < room && ByteAt(b, start + taken) == '.') ++taken;
-    // A plural possessive is read without its apostrophe (dogs' -> dogs); the text keeps it.
+    return taken;
+}
+
+// The word's length once its end is settled: an abbreviation keeps its final full stop (e.g. stays
+// whole) when there is room under cap; a plural possessive is read without its apostrophe (dogs' ->
+// dogs; the text keeps it).
+uint32_t SettleEnd(const BlockRecord &b, uint32_t start, uint32_t taken, uint32_t cap, bool hasFullStop) {
+    const uint32_t room = b.length - start;
+    if (hasFullStop && taken < cap && taken < room && ByteAt(b, start + taken) == '.') ++taken;
     if (taken > 1 && IsApostrophe(ByteAt(b, start + taken - 1))) {
         const uint8_t before = ByteAt(b, start + taken - 2);
         if (before == 's' || before == 'S') --taken;
+    }
+    return taken;
+}
+
+// The bytes where a plain scan stops that may be inside an address.
+inline bool IsAddressStop(uint8_t c) {
+    return c == ':' || c == '/' || c == '\\' || c == '@';
+}
+
+inline bool IsSeparator(uint8_t c) {
+    return c == '/' || c == '\\';
+}
+
+// What an address may hold. Apostrophes and placeholders are in (a path or a domain may hold a word
+// with them), so that an address always covers the word it starts with.
+bool IsAddressChar(uint8_t c) {
+    if (IsWordChar(c) || c == kPlaceholder) return true;
+    switch (c) {
+        case '.':
+        case '-':
+        case '_':
+        case '+':
+        case '@':
+        case ':':
+        case '/':
+        case '?':
+        case '#':
+        case '%':
+        case '=':
+        case '&':
+        case '~':
+        case '\\':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Punctuation that ends a sentence or closes a quotation around an address, not part of it.
+bool IsTrailingPunct(uint8_t c) {
+    switch (c) {
+        case '.':
+        case ',':
+        case ';':
+        case ':':
+        case '!':
+        case '?':
+        case ')':
+        case '\'':
+        case '"':
+        case ORTA_RIGHT_QUOTE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool StartsWithWww(const BlockRecord &b, uint32_t start) {
+    if (b.length - start < 5) return false;
+    for (uint32_t i = 0; i < 3; ++i)
+        if (ToSmallLetter(ByteAt(b, start + i)) != 'w') return false;
+    return ByteAt(b, start + 3) == '.';
+}
+
+// The length of the address that starts at start (a letter or digit), or 0 when the run of address
+// characters there is none: a URL with a scheme, a name starting www., an e-mail address (a domain with
+// a dot), or a path with two separators each followed by a name (one right before start counts:
+// /usr/share).
+uint32_t AddressLength(const BlockRecord &b, uint32_t start) {
+    uint32_t end = start;
+    while (end < b.length && IsAddressChar(ByteAt(b, end)))
+        ++end;
+    while (end > start && IsTrailingPunct(ByteAt(b, end - 1)))
+        --end;
+    const uint32_t n = end - start;
+
+    uint32_t scheme = start;
+    while (scheme < end && ByteAt(b, scheme) < 0x80 && (CharClass[ByteAt(b, scheme)] & CC_LETTER))
+        ++scheme;
+    if (scheme > start && end - scheme > 3 && ByteAt(b, scheme) == ':' && ByteAt(b, scheme + 1) == '/' &&
+        ByteAt(b, scheme + 2) == '/')
+        return n;
+    if (n > 4 && StartsWithWww(b, start)) return n;
+
+    // A separator counts when a name follows it (so http:// and a//b are no paths).
+    auto names = [&](uint32_t i) {
+        const uint8_t c = i < end ? ByteAt(b, i) : 0;
+        return IsWordStartChar(c) || c == '.' || c == '_' || c == '~';
+    };
+    uint32_t separators = start > 0 && IsSeparator(ByteAt(b, start - 1)) ? 1 : 0;
+    uint32_t at = 0;  // offset of the first @, 0 for none (it can't be at the word's first byte)
+    for (uint32_t i = start; i < end; ++i) {
+        const uint8_t c = ByteAt(b, i);
+        if (IsSeparator(c) && names(i + 1)) ++separators;
+        if (c == '@' && at == 0) at = i;
+    }
+    if (separators >= 2) return n;
+    if (at) {
+        // A dot in the domain with something on both sides of it.
+        for (uint32_t i = at + 2; i + 1 < end; ++i)
+            if (ByteAt(b, i) == '.') return n;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool ScanWordAt(const BlockRecord &b, uint32_t from, char *out, int size, ScannedWord *word) {
+    if (from >= b.length) return false;
+    const uint32_t start = SkipToWord(b, from);
+    if (start >= b.length) return false;
+    const uint32_t max = size > 1 ? static_cast<uint32_t>(size - 1) : 0;
+    bool hasFullStop = false, touched = false;
+    const uint32_t raw = RunLength<false>(b, start, max, &hasFullStop, &touched);
+    uint32_t taken = SettleEnd(b, start, raw, max, hasFullStop);
+    word->start = start;
+    word->length = taken;
+    word->extent = taken;
+    word->kind = ORTA_WORD_PLAIN;
+
+    // A plain word is done here. Only a word the buffer cut, a word longer than a plain one, one next to
+    // a placeholder, or (with addresses) one stopped by a byte of an address or starting www. is measured
+    // again, whole: this costs a few tests per word, nothing per byte.
+    const uint32_t stop = start + raw;  // the byte that ended the scan, or the end of the text
+    const bool addresses = (*b.options & IgnoreAddresses) != 0;
+    const bool cut = raw >= max && stop < b.length;
+    const bool special = cut || raw >= kLongestPlain || (start > 0 && ByteAt(b, start - 1) == kPlaceholder) ||
+                         (stop < b.length && ByteAt(b, stop) == kPlaceholder) ||
+                         (addresses && ((stop < b.length && IsAddressStop(ByteAt(b, stop))) ||
+                                        (ToSmallLetter(ByteAt(b, start)) == 'w' && StartsWithWww(b, start))));
+    if (special) {
+        touched = start > 0 && ByteAt(b, start - 1) == kPlaceholder;
+        hasFullStop = false;
+        const uint32_t whole = RunLength<true>(b, start, kNoCap, &hasFullStop, &touched);
+        // A plain word ends where a 64-byte buffer would end it, as every step over one always did.
+        word->extent =
+            SettleEnd(b, start, whole, whole > kLongestPlain ? kNoCap : kLongestPlain, hasFullStop);
+        const uint32_t wholeStop = start + whole;
+        if (addresses &&
+            ((wholeStop < b.length && IsAddressStop(ByteAt(b, wholeStop))) || StartsWithWww(b, start))) {
+            const uint32_t address = AddressLength(b, start);
+            if (address) {
+                word->kind = ORTA_WORD_ADDRESS;
+                if (address > word->extent) word->extent = address;
+            }
+        }
+        if (word->kind == ORTA_WORD_PLAIN && touched) word->kind = ORTA_WORD_FOREIGN;
+        if (word->kind == ORTA_WORD_PLAIN && whole > kLongestPlain) word->kind = ORTA_WORD_LONG;
+        // A word of any other kind is returned as it lies in the text, cut to the buffer.
+        if (word->kind != ORTA_WORD_PLAIN) taken = word->length = word->extent < max ? word->extent : max;
     }
     if (out && size >= 1) {
         memcpy(out, b.text + start, taken);
         out[taken] = '\0';
     }
-    word->start = start;
-    word->length = taken;
     return true;
 }
 
@@ -101,16 +264,18 @@ bool MoveToNextWord(BlockRecord &b, const ScannedWord *known) {
     b.previous = b.cursor;
     SkipToWordBreakingLink(b);
     if (b.cursor >= b.length) return false;
-    // A word just read from here that ended well before the 63 characters of a step (a dropped final
-    // apostrophe counts too) is the word this scan would read: its length is taken as it is.
+    // A word just read from here is the word this scan would read: its extent does not depend on the
+    // buffer it was read into. So a word of any length is stepped over in one scan.
     ScannedWord w;
-    if (known && known->start == b.cursor && known->length + 2 < ORTA_WORD_SIZE) {
+    if (known && known->start == b.cursor) {
         w = *known;
     } else {
         char scratch[ORTA_WORD_SIZE];
         if (!ScanWord(b, scratch, sizeof scratch, &w)) return false;
     }
-    b.cursor += w.length;
+    b.cursor += w.extent;
+    // Only a plain word can be the first of a doubled pair.
+    if (w.kind != ORTA_WORD_PLAIN) b.previous = b.capacity;
     if (b.cursor >= b.length) return false;
     SkipToWordBreakingLink(b);
     return b.cursor < b.length;
@@ -189,6 +354,19 @@ int16_t ORTA_GetBlockWord(int16_t sid, int16_t blk, char *word, int16_t size) {
     return orta::ByteAfter(*block, w);
 }
 
+int16_t ORTA_GetBlockWordExtent(int16_t sid, int16_t blk, uint32_t *start, uint32_t *length) {
+    SessionRecord *session = CheckSession("ORTA_GetBlockWordExtent", sid);
+    if (!session) return ORTA_ERR_BAD_SESSION;
+    BlockRecord *block = CheckBlock("ORTA_GetBlockWordExtent", session, blk);
+    if (!block) return ORTA_ERR_BAD_BLOCK;
+    char scratch[ORTA_WORD_SIZE];
+    ScannedWord w;
+    if (!orta::ScanWord(*block, scratch, sizeof scratch, &w)) return ORTA_ERR_NOT_FOUND;
+    if (start) *start = w.start;
+    if (length) *length = w.extent;
+    return w.kind;
+}
+
 int16_t ORTA_NextBlockWord(int16_t sid, int16_t blk) {
     SessionRecord *session = CheckSession("ORTA_NextBlockWord", sid);
     if (!session) return ORTA_ERR_BAD_SESSION;
@@ -205,6 +383,8 @@ int16_t ORTA_ReplaceBlockWord(int16_t sid, int16_t blk, const char *text) {
     char scratch[ORTA_WORD_SIZE];
     ScannedWord w;
     if (!orta::ScanWord(*block, scratch, sizeof scratch, &w)) return ORTA_ERR_NOT_FOUND;
+    // The word goes whole, however long: a plain word as the scan reads it, any other kind all of it.
+    w.length = w.extent;
     if (!text) text = "";
     const size_t insert = strlen(text);
     // In 64 bits: a huge replacement must not wrap around and pass the check.
@@ -279,7 +459,7 @@ int16_t ORTA_GetBlockInfo(int16_t sid, int16_t blk, uint32_t *length, uint32_t *
         ScannedWord w;
         while (orta::ScanWord(*block, scratch, sizeof scratch, &w)) {
             ++count;
-            if (!orta::MoveToNextWord(*block)) break;
+            if (!orta::MoveToNextWord(*block, &w)) break;
         }
         block->cursor = savedCursor;
         block->previous = savedPrevious;

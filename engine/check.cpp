@@ -8,6 +8,7 @@
 #include "engine/engine_int.h"
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
+#include "engine/word_shapes.h"
 #include "lexicon/lexicon_int.h"
 
 namespace orta {
@@ -180,6 +181,9 @@ bool IsDoubled(const SessionRecord &session, const BlockRecord &b) {
     ScannedWord cw, pw;
     if (!ScanWord(b, current, sizeof current, &cw)) return false;
     if (!ScanWordAt(b, b.previous, previous, sizeof previous, &pw)) return false;
+    // Only plain words pair up (the link after any other kind is broken; this covers an option changed
+    // since the move).
+    if (cw.kind != ORTA_WORD_PLAIN || pw.kind != ORTA_WORD_PLAIN) return false;
     const uint8_t after = static_cast<uint8_t>(ByteAfter(b, pw));
     if (CharClass[after] & CC_PUNCT) return false;
     return (session.options & CaseSensitive) ? CompareExact(current, previous) == 0
@@ -295,14 +299,29 @@ extern "C" int16_t ORTA_CheckBlock(int16_t sid, int16_t blk, char *word, int16_t
         orta::ScannedWord w;
         if (!orta::ScanWord(*block, word, wordSize, &w)) return ORTA_RESULT_END_OF_BLOCK;
         int result = 0;
-        if (HasLetter(word)) {
-            result = orta::CheckWord(session, session->options, word, otherWord, otherWordSize);
-            if ((session->options & ReportDoubledWords) && orta::IsDoubled(*session, *block))
-                result |= ORTA_RESULT_DOUBLED_WORD;
+        const uint32_t options = session->options;
+        const bool quantities = (options & IgnoreQuantities) != 0;
+        if (w.kind == ORTA_WORD_PLAIN) {
+            if (HasLetter(word)) {
+                if (!quantities || !orta::IsQuantity(block->text, w.start, w.extent, session->language))
+                    result = orta::CheckWord(session, options, word, otherWord, otherWordSize);
+                if ((options & ReportDoubledWords) && orta::IsDoubled(*session, *block))
+                    result |= ORTA_RESULT_DOUBLED_WORD;
+            }
+        } else if (w.kind == ORTA_WORD_LONG) {
+            // Too long for any lexicon: misspelled, once, unless it is a number, a quantity or a skip rule
+            // passes over it (each judged on the whole word).
+            const char *whole = block->text + w.start;
+            if ((options & CheckSpelling) && orta::RangeHasLetter(whole, w.extent) &&
+                !(quantities && orta::IsQuantity(block->text, w.start, w.extent, session->language)) &&
+                !orta::SkipRulePassesOver(whole, w.extent, options)) {
+                if (otherWordSize > 0) StrCopy(otherWord, word, static_cast<size_t>(otherWordSize));
+                result = ORTA_RESULT_MISSPELLED;
+            }
         }
+        // Foreign words and addresses are never checked.
         if (result != 0) return static_cast<int16_t>(result);
-        // The word read is the one the move steps over, unless the caller's buffer cut it short.
-        const bool whole = w.length + 2 < static_cast<uint32_t>(wordSize);
-        if (!orta::MoveToNextWord(*block, whole ? &w : nullptr)) return ORTA_RESULT_END_OF_BLOCK;
+        // The word's extent is known whatever the buffer cut: the move needs no second scan.
+        if (!orta::MoveToNextWord(*block, &w)) return ORTA_RESULT_END_OF_BLOCK;
     }
 }

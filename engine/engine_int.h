@@ -33,12 +33,15 @@ struct SessionRecord {
 // ---- Block scanning, shared by the block operations and checking -------------------------------
 
 struct ScannedWord {
-    uint32_t start = 0;   // offset of its first letter or digit
-    uint32_t length = 0;  // bytes of the word as returned
+    uint32_t start = 0;              // offset of its first letter or digit
+    uint32_t length = 0;             // bytes of the word as returned (cut to the buffer)
+    uint32_t extent = 0;             // bytes of the whole word in the text, whatever the buffer
+    int16_t kind = ORTA_WORD_PLAIN;  // ORTA_WORD_PLAIN, _FOREIGN, _ADDRESS or _LONG
 };
 
 // Reads the word at or after offset from into out (size bytes, terminator included; size 0 or less
-// writes nothing). False when no word is left.
+// writes nothing). False when no word is left. The kind and the extent never depend on size: a
+// plain word's extent is what a 64-byte buffer would take, a word of another kind is taken whole.
 bool ScanWordAt(const BlockRecord &b, uint32_t from, char *out, int size, ScannedWord *word);
 // The same at the cursor.
 bool ScanWord(const BlockRecord &b, char *out, int size, ScannedWord *word);

@@ -75,6 +75,8 @@ constexpr NamedBit kOptionNames[] = {
     {PhoneticSuggestions, "PhoneticSuggestions"},
     {TypographicalSuggestions, "TypographicalSuggestions"},
     {StripPossessives, "StripPossessives"},
+    {IgnoreQuantities, "IgnoreQuantities"},
+    {IgnoreAddresses, "IgnoreAddresses"},
 };
 
 constexpr NamedBit kFlagNames[] = {

@@ -91,8 +91,12 @@ enum OrtaOptionBit {
     PhoneticSuggestions = 0x4000,
     TypographicalSuggestions = 0x8000,
     StripPossessives = 0x10000,
+    /* Interpreted by the engine above the host's field bits (0x20000-0x8000000); both off by default. */
+    IgnoreQuantities =
+        0x10000000, /* a number with a unit, ordinal, time, dimension or decade suffix is correct */
+    IgnoreAddresses = 0x20000000, /* URLs, e-mail addresses and file paths are passed over whole */
 };
-/* Bits 0x20000 and above are stored and returned but never interpreted by the engine. */
+/* The other bits from 0x20000 up are stored and returned but never interpreted by the engine. */
 
 #define ORTA_DEFAULT_OPTIONS \
     0x18680u                       /* StripPossessives|TypographicalSuggestions|SplitHyphenated|Case|Check */
@@ -145,11 +149,29 @@ int16_t ORTA_CloseBlock(int16_t sid, int16_t blk);
  * ORTA_ERR_NOT_FOUND when no word is left. The cursor does not move. */
 int16_t ORTA_GetBlockWord(int16_t sid, int16_t blk, char *word, int16_t size);
 
-/* Moves the cursor to the first letter or digit of the next word. 0, or ORTA_ERR_NOT_FOUND when the
- * block is exhausted. Keeps the link to the previous word unless punctuation lies between them. */
+/* Kinds of the word at a block's cursor (ORTA_GetBlockWordExtent). Every kind is one word for reading,
+ * moving, counting, replacing and checking. */
+#define ORTA_WORD_PLAIN 0 /* checked as usual */
+#define ORTA_WORD_FOREIGN                                                               \
+    1 /* a run of word characters touching a byte 0x81 (the placeholder that front ends \
+         put for a character code page 1252 lacks): never checked */
+#define ORTA_WORD_ADDRESS 2 /* with IgnoreAddresses: a URL, e-mail address or file path: never checked */
+#define ORTA_WORD_LONG 3    /* more than 63 characters: reported misspelled once, no suggestions */
+
+/* Where the word at the cursor lies: its offset and its whole length (however long; an address or a
+ * foreign run is one word), written to each output that is not null. The length is what moving on steps
+ * over and a replacement replaces (for a plain word, what a 64-byte read takes: a larger buffer may also
+ * read the final full stop of an abbreviation of exactly 63 characters). Returns the word's kind, or
+ * ORTA_ERR_NOT_FOUND when no word is left. The cursor does not move. */
+int16_t ORTA_GetBlockWordExtent(int16_t sid, int16_t blk, uint32_t *start, uint32_t *length);
+
+/* Moves the cursor to the first letter or digit of the next word, past all of the current one whatever
+ * its kind or length. 0, or ORTA_ERR_NOT_FOUND when the block is exhausted. Keeps the link to the
+ * previous word unless punctuation lies between them or the previous word is not ORTA_WORD_PLAIN. */
 int16_t ORTA_NextBlockWord(int16_t sid, int16_t blk);
 
-/* Replaces the word at the cursor with text (which may lie in the block's own buffer). 0, ORTA_ERR_NOT_FOUND,
+/* Replaces the word at the cursor with text (which may lie in the block's own buffer): a plain word as
+ * a 64-byte read takes it, a word of any other kind all of its extent. 0, ORTA_ERR_NOT_FOUND,
  * or ORTA_ERR_BUFFER_TOO_SMALL when the new length would not be below the capacity (the text is then
  * unchanged). The cursor is left on the first byte of the new text. */
 int16_t ORTA_ReplaceBlockWord(int16_t sid, int16_t blk, const char *text);
@@ -166,7 +188,8 @@ int16_t ORTA_GetBlockInfo(int16_t sid, int16_t blk, uint32_t *length, uint32_t *
 
 /* ---- Checking ------------------------------------------------------------------------------------ */
 
-/* Checks the block from its cursor on and stops at the first word with something to report; the
+/* Checks the block from its cursor on and stops at the first word with something to report (a foreign
+ * word or an address never has; a long word is misspelled unless a skip rule passes over it); the
  * word goes to word (cut to wordSize - 1), its other word (the replacement, or a copy of the word) to
  * otherWord (cut to otherWordSize - 1; size 0 writes none). Returns the ORTA_RESULT_ flags (never 0),
  * ORTA_RESULT_END_OF_BLOCK alone when no word is left, or a result code. The cursor stays on the word

@@ -18,7 +18,27 @@ namespace {
 
 constexpr size_t kMaxOps = 256;
 constexpr int16_t kMaxWordBuffer = 80;  // above the engine's 64 so that cutting by the caller shows
-constexpr uint32_t kAllOptionBits = 0x1FFFF;
+constexpr uint32_t kAllOptionBits = 0x1FFFF | IgnoreQuantities | IgnoreAddresses;
+// The bits a step may change: the engine's seventeen, then the two above the host's field bits.
+constexpr uint32_t kSwitchable[] = {0x1,
+                                    0x2,
+                                    0x4,
+                                    0x8,
+                                    0x10,
+                                    0x20,
+                                    0x40,
+                                    0x80,
+                                    0x100,
+                                    0x200,
+                                    0x400,
+                                    0x800,
+                                    0x1000,
+                                    0x2000,
+                                    0x4000,
+                                    0x8000,
+                                    0x10000,
+                                    IgnoreQuantities,
+                                    IgnoreAddresses};
 
 using orta_fuzz::Require;
 
@@ -49,7 +69,7 @@ struct Op {
     int16_t size = 0;   // a buffer for the word (read, delete)
     bool none = false;  // delete into no buffer at all
     std::string with;   // the replacement
-    int bit = 0;        // the option to change
+    int bit = 0;        // the option to change (an index into kSwitchable)
     bool on = false;
 };
 
@@ -60,7 +80,7 @@ struct Given {
     std::vector<Op> ops;
 };
 
-enum Step { kOpened, kWalked, kReadWord, kChanged, kNoRoom };
+enum Step { kOpened, kWalked, kReadWord, kChanged, kNoRoom, kOtherKind };
 
 Given Consume(orta_fuzz::Input &in) {
     Given g;
@@ -74,7 +94,7 @@ Given Consume(orta_fuzz::Input &in) {
         if (op.kind == 3) op.none = op.size == 0 && in.Bool("none");
         if (op.kind == 2) op.with = in.String("with", kMaxWordBuffer);
         if (op.kind == 5) {
-            op.bit = in.Int("bit", 0, 16);
+            op.bit = in.Int("bit", 0, static_cast<int>(sizeof kSwitchable / sizeof kSwitchable[0]) - 1);
             op.on = in.Bool("on");
         }
         g.ops.push_back(std::move(op));
@@ -128,6 +148,24 @@ void Run(const Given &g, orta_fuzz::Reach *reach) {
                     Require(strcmp(a.get(), b.get()) == 0);
                     if (a[0] != '\0') reach->Got(kReadWord);
                 }
+                // The extent: the same for both blocks, at the cursor or after it (a replacement by text
+                // that starts with no letter leaves the cursor before the word), inside the text, holding
+                // the word.
+                uint32_t sa = 0, la = 0, sb = 0, lb = 0;
+                const int16_t ka = ORTA_GetBlockWordExtent(sid, copied, &sa, &la);
+                Require(ka == ORTA_GetBlockWordExtent(sid, inPlace, &sb, &lb));
+                Require((ka == ORTA_ERR_NOT_FOUND) == (ra == ORTA_ERR_NOT_FOUND));
+                if (ka >= 0) {
+                    Require(ka <= ORTA_WORD_LONG && sa == sb && la == lb);
+                    const Info at = GetInfo(sid, inPlace, false);
+                    Require(sa >= at.cursor && sa < at.length && la >= 1 && la <= at.length - sa);
+                    // A buffer over 64 bytes may also take the final full stop of a 63-character plain
+                    // word, which the walk leaves (as a 64-byte read does).
+                    const size_t got = n > 0 ? strnlen(a.get(), n) : 0;
+                    Require(got <= la + (ka == ORTA_WORD_PLAIN ? 1 : 0));
+                    Require(memcmp(a.get(), buffer.get() + sa, got) == 0);
+                    if (ka != ORTA_WORD_PLAIN) reach->Got(kOtherKind);
+                }
                 break;
             }
             case 1: {  // move on
@@ -166,7 +204,7 @@ void Run(const Given &g, orta_fuzz::Reach *reach) {
                 Require(GetInfo(sid, copied, true) == GetInfo(sid, inPlace, true));
                 break;
             case 5:  // change an option between steps
-                ORTA_SetOption(sid, 1u << op.bit, op.on);
+                ORTA_SetOption(sid, kSwitchable[op.bit], op.on);
                 break;
         }
         Require(GetInfo(sid, copied, false) == GetInfo(sid, inPlace, false));
@@ -182,4 +220,5 @@ void Run(const Given &g, orta_fuzz::Reach *reach) {
 ORTA_FUZZ_TARGET(block_scan_fuzz, Consume, Run, {"opened a text as two blocks", orta_fuzz::kMainPath},
                  {"walked the blocks", orta_fuzz::kMainPath}, {"read a word", orta_fuzz::kMainPath},
                  {"changed the text", orta_fuzz::kMainPath},
-                 {"found no room for a replacement", orta_fuzz::kBranch})
+                 {"found no room for a replacement", orta_fuzz::kBranch},
+                 {"read a foreign word, an address or a long word", orta_fuzz::kBranch})

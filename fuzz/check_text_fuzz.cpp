@@ -21,7 +21,7 @@ namespace {
 using orta_fuzz::Require;
 
 constexpr size_t kMaxSteps = 512;
-constexpr uint32_t kAllOptionBits = 0x1FFFF;
+constexpr uint32_t kAllOptionBits = 0x1FFFF | IgnoreQuantities | IgnoreAddresses;
 constexpr uint16_t kActions[] = {AutoChange,        AutoChangePreserveCase,
                                  ConditionalChange, ConditionalChangePreserveCase,
                                  IgnoreAction,      ExcludeAction};
@@ -68,7 +68,7 @@ struct Given {
     std::string text;
 };
 
-enum Step { kChecked, kMisspelled, kEntries, kChanged, kAutoChange, kDoubled };
+enum Step { kChecked, kMisspelled, kEntries, kChanged, kAutoChange, kDoubled, kLong };
 
 Given Consume(orta_fuzz::Input &in) {
     Given g;
@@ -124,6 +124,17 @@ void Run(const Given &g, orta_fuzz::Reach *reach) {
             if (r & ORTA_RESULT_MISSPELLED) reach->Got(kMisspelled);
             if (r & ORTA_RESULT_AUTO_CHANGE) reach->Got(kAutoChange);
             if (r & ORTA_RESULT_DOUBLED_WORD) reach->Got(kDoubled);
+            // Only plain and long words are reported, a long one as misspelled alone; the word lies at the
+            // cursor or after it.
+            uint32_t start = 0, extent = 0, at = 0, now = 0;
+            const int16_t kind = ORTA_GetBlockWordExtent(sid, blk, &start, &extent);
+            Require(ORTA_GetBlockInfo(sid, blk, &now, nullptr, &at, nullptr) == 0);
+            Require(kind == ORTA_WORD_PLAIN || kind == ORTA_WORD_LONG);
+            Require(start >= at && extent >= 1 && start + extent <= now);
+            if (kind == ORTA_WORD_LONG) {
+                Require(r == ORTA_RESULT_MISSPELLED);
+                reach->Got(kLong);
+            }
             const uint8_t move = step < moves.size() ? moves[step] : 0;
             int16_t changed = 0;
             switch (move % 4) {
@@ -164,4 +175,5 @@ ORTA_FUZZ_TARGET(check_text_fuzz, Consume, Run, {"checked a word", orta_fuzz::kM
                  {"reported a misspelling", orta_fuzz::kMainPath},
                  {"took entries into the temporary lexicon", orta_fuzz::kBranch},
                  {"changed the text", orta_fuzz::kBranch}, {"reported an auto change", orta_fuzz::kBranch},
-                 {"reported a doubled word", orta_fuzz::kBranch})
+                 {"reported a doubled word", orta_fuzz::kBranch},
+                 {"reported a long word", orta_fuzz::kBranch})

@@ -67,6 +67,23 @@ std::vector<Seed> MakeSeeds() {
                          .Texts("with", {"whisk thoroughly", "a"}),
                      {"found no room for a replacement"}});
 
+    // Words of other kinds: a placeholder run, addresses, a long word; the address option changes on the way.
+    seeds.push_back({"block_scan_fuzz",
+                     "word-kinds.txt",
+                     SeedValues()
+                         .Number("options", ORTA_DEFAULT_OPTIONS | IgnoreAddresses | IgnoreQuantities)
+                         .Number("extra", 16)
+                         .Text("text",
+                               "See https://example.com/cake or jo@example.com, \x81\xF3"
+                               "d\x81 and " +
+                                   std::string(70, 'x') + " 1.5kg.")
+                         .Numbers("op", {0, 1, 0, 1, 0, 1, 0, 5, 4, 1, 0, 1, 0, 2, 1, 0})
+                         .Numbers("size", {80, 80, 80, 80, 80, 80, 80})
+                         .Texts("with", {"tart"})
+                         .Numbers("bit", {18})
+                         .Numbers("on", {0}),
+                     {"read a foreign word, an address or a long word"}});
+
     // Checking: a recipe under the usual options with entries of every kind of use and every move, and
     // word buffers too small for the words.
     seeds.push_back({"check_text_fuzz",
@@ -93,6 +110,19 @@ std::vector<Seed> MakeSeeds() {
                          .Number("other size", 2)
                          .Text("text", "Flour, sugarr and buttter; NASA USA."),
                      {}});
+    seeds.push_back({"check_text_fuzz",
+                     "word-kinds.txt",
+                     SeedValues()
+                         .Number("options", ORTA_DEFAULT_OPTIONS | IgnoreAddresses | IgnoreQuantities)
+                         .Number("word size", 80)
+                         .Number("other size", 64)
+                         .Text("moves", std::string(12, '\0'))
+                         .Text("text",
+                               "Bake at 180\xB0"
+                               "C for 20mins: www.example.com, \x81\xF3"
+                               "d\x81 " +
+                                   std::string(70, 'y') + " cake."),
+                     {"reported a long word"}});
 
     // The compressed lexicon reader: a file without checksums, one with them, and one read within a
     // budget of segment bytes.

@@ -395,8 +395,10 @@ TEST_F(BlockTest, WordBufferOfSizeZeroIsNotWritten) {
     EXPECT_EQ(Get(id).word, "Hello");
 }
 
-TEST_F(BlockTest, LongWordsAreSteppedOverInPiecesOf63) {
-    for (size_t n : {63u, 64u, 70u}) {
+// A word of more than 63 characters is one long word: read cut to the buffer, stepped over whole in
+// one move, counted once, and its extent is all of it.
+TEST_F(BlockTest, LongWordsAreOneWordHoweverLong) {
+    for (size_t n : {63u, 64u, 70u, 100000u}) {
         SCOPED_TRACE(std::to_string(n) + " letters");
         const std::string word = Letters(n);
         const int16_t id = OpenInPlace(word + " end", static_cast<uint32_t>(n + 8));
@@ -405,23 +407,21 @@ TEST_F(BlockTest, LongWordsAreSteppedOverInPiecesOf63) {
         Read read = Get(id);
         EXPECT_EQ(read.word, word.substr(0, 63));
         EXPECT_EQ(read.result, n == 63 ? ' ' : word[63]);
-        // A larger buffer of the caller's takes the whole word.
+        // A larger buffer of the caller's takes more of the word.
         read = Get(id, 128);
-        EXPECT_EQ(read.word, word);
-        EXPECT_EQ(read.result, ' ');
+        EXPECT_EQ(read.word, word.substr(0, 127));
+        EXPECT_EQ(read.result, n <= 127 ? ' ' : word[127]);
+        uint32_t start = 99, length = 0;
+        EXPECT_EQ(ORTA_GetBlockWordExtent(sid_, id, &start, &length),
+                  n == 63 ? ORTA_WORD_PLAIN : ORTA_WORD_LONG);
+        EXPECT_EQ(start, 0u);
+        EXPECT_EQ(length, n);
 
         ASSERT_EQ(Next(id), 0);
-        if (n == 63) {
-            EXPECT_EQ(Cursor(id), 64u);
-            EXPECT_EQ(Get(id).word, "end");
-        } else {
-            EXPECT_EQ(Cursor(id), 63u) << "the rest of the word is the next word";
-            EXPECT_EQ(Get(id).word, word.substr(63));
-            ASSERT_EQ(Next(id), 0);
-            EXPECT_EQ(Get(id).word, "end");
-        }
+        EXPECT_EQ(Cursor(id), n + 1);
+        EXPECT_EQ(Get(id).word, "end");
         EXPECT_EQ(Next(id), ORTA_ERR_NOT_FOUND);
-        EXPECT_EQ(GetInfo(id).words, n == 63 ? 2u : 3u);
+        EXPECT_EQ(GetInfo(id).words, 2u);
         EXPECT_EQ(ORTA_CloseBlock(sid_, id), 0);
     }
 }
@@ -447,6 +447,157 @@ TEST_F(BlockTest, HyphenOptionTakesEffectOnAnOpenBlock) {
     ASSERT_EQ(Next(id), 0);
     EXPECT_EQ(Cursor(id), 11u);
     EXPECT_EQ(Get(id).word, "cook");
+}
+
+// ---- Words of other kinds: runs with placeholders, addresses, long words -------------------------------
+
+// One word of a walk: its whole text and its kind.
+struct Token {
+    std::string text;
+    int16_t kind;
+};
+
+TEST_F(BlockTest, EachKindOfWordIsOneWordOfTheWalk) {
+    constexpr int16_t P = ORTA_WORD_PLAIN, F = ORTA_WORD_FOREIGN, A = ORTA_WORD_ADDRESS, L = ORTA_WORD_LONG;
+    struct Case {
+        std::string text;
+        uint32_t on, off;
+        std::vector<Token> words;
+    };
+    const std::string long40 = Letters(40);
+    const Case cases[] = {
+        // A placeholder before, inside or after a run makes the run one foreign word; the run starts at its
+        // first letter or digit (a placeholder before it stays outside). Alone it only separates.
+        {"\x81\xF3"
+         "d\x81 x",
+         0,
+         0,
+         {{"\xF3"
+           "d\x81",
+           F},
+          {"x", P}}},
+        {"ab\x81\x81"
+         "cd. ef",
+         0,
+         0,
+         {{"ab\x81\x81"
+           "cd",
+           F},
+          {"ef", P}}},
+        {"caf\x81 au lait", 0, 0, {{"caf\x81", F}, {"au", P}, {"lait", P}}},
+        {"\x81"
+         "2024 \x81 a \x81",
+         0,
+         0,
+         {{"2024", F}, {"a", P}}},
+        // A hyphen or full stop joins only a word character, never a placeholder.
+        {"x-\x81y z.\x81", 0, SplitHyphenatedWords, {{"x", P}, {"y", F}, {"z", P}}},
+        {Letters(70) + "\x81", 0, 0, {{Letters(70) + "\x81", F}}},
+        // Addresses, when the option is on; trailing punctuation is not theirs.
+        {"see https://example.com/cake?x=1&y=2#top. Then",
+         IgnoreAddresses,
+         0,
+         {{"see", P}, {"https://example.com/cake?x=1&y=2#top", A}, {"Then", P}}},
+        {"www.example.com, then", IgnoreAddresses, 0, {{"www.example.com", A}, {"then", P}}},
+        {"(mail jo.smith@mail.example.org)",
+         IgnoreAddresses,
+         0,
+         {{"mail", P}, {"jo.smith@mail.example.org", A}}},
+        {"'/usr/share/dict' ~/recipes/cake.txt",
+         IgnoreAddresses,
+         0,
+         {{"usr/share/dict", A}, {"recipes/cake.txt", A}}},
+        {"C:\\Users\\me\\x.txt", IgnoreAddresses, 0, {{"C:\\Users\\me\\x.txt", A}}},
+        {"http://" + Letters(80) + ".org", IgnoreAddresses, 0, {{"http://" + Letters(80) + ".org", A}}},
+        {"\xF3"
+         "d\x81@poczta.pl",
+         IgnoreAddresses,
+         0,
+         {{"\xF3"
+           "d\x81@poczta.pl",
+           A}}},
+        // Look-alikes that are not addresses.
+        {"and/or 1/2 e.g. cook@ a:b x@y. http:// z",
+         IgnoreAddresses,
+         0,
+         {{"and", P},
+          {"or", P},
+          {"1", P},
+          {"2", P},
+          {"e.g.", P},
+          {"cook", P},
+          {"a", P},
+          {"b", P},
+          {"x", P},
+          {"y", P},
+          {"http", P},
+          {"z", P}}},
+        // With the option off an address is words, as it always was.
+        {"https://www.example.com/a/b", 0, 0, {{"https", P}, {"www.example.com", P}, {"a", P}, {"b", P}}},
+        // Long words: a run joined by hyphens counts whole; split, its parts are plain.
+        {long40 + "-" + long40 + " x", 0, SplitHyphenatedWords, {{long40 + "-" + long40, L}, {"x", P}}},
+        {long40 + "-" + long40, SplitHyphenatedWords, 0, {{long40, P}, {long40, P}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(Show(c.text));
+        ORTA_SetOption(sid_, IgnoreAddresses | SplitHyphenatedWords, 0);
+        if (c.on) ORTA_SetOption(sid_, c.on, 1);
+        if (c.off) ORTA_SetOption(sid_, c.off, 0);
+        if (!(c.off & SplitHyphenatedWords)) SetSplitHyphens(true);
+        const int16_t id = OpenCopy(c.text, static_cast<uint32_t>(c.text.size()));
+        ASSERT_EQ(id, 0);
+        std::vector<Token> walked;
+        size_t from = 0;
+        for (size_t i = 0; i <= c.text.size(); ++i) {
+            uint32_t start = 0, length = 0;
+            const int16_t kind = ORTA_GetBlockWordExtent(sid_, id, &start, &length);
+            if (kind == ORTA_ERR_NOT_FOUND) break;
+            ASSERT_GE(kind, 0);
+            EXPECT_EQ(start, Cursor(id)) << "a word lies at the cursor";
+            EXPECT_GE(start, from);
+            const std::string whole = c.text.substr(start, length);
+            const Read read = Get(id);
+            EXPECT_EQ(Show(read.word), Show(whole.substr(0, 63)));
+            walked.push_back({whole, kind});
+            from = start + length;
+            if (Next(id) != 0) break;
+        }
+        EXPECT_EQ(walked.size(), c.words.size());
+        for (size_t i = 0; i < std::min(walked.size(), c.words.size()); ++i) {
+            EXPECT_EQ(Show(walked[i].text), Show(c.words[i].text)) << "word " << i;
+            EXPECT_EQ(walked[i].kind, c.words[i].kind) << "word " << i << " " << Show(walked[i].text);
+        }
+        EXPECT_EQ(GetInfo(id).words, c.words.size());
+        EXPECT_EQ(ORTA_CloseBlock(sid_, id), 0);
+    }
+}
+
+TEST_F(BlockTest, ExtentWritesOnlyTheOutputsGivenAndFindsNothingAtTheEnd) {
+    const int16_t id = OpenCopy("  caf\x81 x.", 10);
+    ASSERT_EQ(id, 0);
+    uint32_t start = 0xDEADBEEF, length = 0xDEADBEEF;
+    EXPECT_EQ(ORTA_GetBlockWordExtent(sid_, id, &start, nullptr), ORTA_WORD_FOREIGN);
+    EXPECT_EQ(start, 2u);
+    EXPECT_EQ(length, 0xDEADBEEFu);
+    EXPECT_EQ(ORTA_GetBlockWordExtent(sid_, id, nullptr, &length), ORTA_WORD_FOREIGN);
+    EXPECT_EQ(length, 4u);
+    EXPECT_EQ(ORTA_GetBlockWordExtent(sid_, id, nullptr, nullptr), ORTA_WORD_FOREIGN);
+    EXPECT_EQ(Cursor(id), 2u) << "the cursor does not move";
+    ASSERT_EQ(Next(id), 0);
+    EXPECT_EQ(ORTA_GetBlockWordExtent(sid_, id, &start, &length), ORTA_WORD_PLAIN);
+    EXPECT_EQ(start, 7u);
+    EXPECT_EQ(length, 1u);
+    EXPECT_EQ(Next(id), ORTA_ERR_NOT_FOUND);
+    start = length = 0xDEADBEEF;
+    EXPECT_EQ(ORTA_GetBlockWordExtent(sid_, id, &start, &length), ORTA_ERR_NOT_FOUND);
+    EXPECT_EQ(start, 0xDEADBEEFu);
+    EXPECT_EQ(length, 0xDEADBEEFu);
+    EXPECT_EQ(ORTA_CloseBlock(sid_, id), 0);
+    for (const std::string &text : {""s, "  ...  "s, "\x81\x81"s}) {
+        ASSERT_EQ(OpenCopy(text, static_cast<uint32_t>(text.size())), 0);
+        EXPECT_EQ(ORTA_GetBlockWordExtent(sid_, 0, &start, &length), ORTA_ERR_NOT_FOUND) << Show(text);
+        EXPECT_EQ(ORTA_CloseBlock(sid_, 0), 0);
+    }
 }
 
 // ---- Moving to the next word ----------------------------------------------------------------------------
@@ -591,8 +742,11 @@ TEST_F(BlockTest, ReplaceWorksOnTheScannedWord) {
         {"a caf\xE9 b", true, 1, "th\xE9", "a th\xE9 b", 2, "th\xE9"},
         {"a cat b", true, 1, "big cat", "a big cat b", 2, "big"},
         {"a\0cat\0b"s, true, 1, "dog", "a\0dog\0b"s, 2, "dog"},
-        // Only the first 63 letters of a longer word are the word.
-        {seventy, true, 0, "x", "x" + seventy.substr(63), 0, "x" + seventy.substr(63)},
+        // A word of any other kind goes whole: a long word, a run with placeholders.
+        {seventy + " b", true, 0, "x", "x b", 0, "x"},
+        {"a \xF3"
+         "d\x81z b",
+         true, 1, "x", "a x b", 2, "x"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(Show(c.text) + " <- " + Show(c.replacement));
@@ -796,9 +950,8 @@ TEST_F(BlockTest, WordCount) {
         {"e.g. the end.", true, 3},
         {"well-known", true, 2},
         {"well-known", false, 1},
-        {Letters(70), true, 2},
-        {Letters(126), true, 2},
-        {Letters(127), true, 3},
+        {Letters(70), true, 1},
+        {Letters(127) + " x " + Letters(64), true, 3},
         {"b\x9C"
          "uf \x9C"
          "ufs",
@@ -894,6 +1047,8 @@ std::vector<BlockOp> BlockOps(char *word, uint32_t *outputs) {
          [outputs](int16_t s, int16_t b) {
              return ORTA_GetBlockInfo(s, b, &outputs[0], &outputs[1], &outputs[2], &outputs[3]);
          }},
+        {"ORTA_GetBlockWordExtent",
+         [outputs](int16_t s, int16_t b) { return ORTA_GetBlockWordExtent(s, b, &outputs[0], &outputs[1]); }},
     };
 }
 
@@ -962,7 +1117,8 @@ TEST_F(BlockTest, BadBlockIdentifiers) {
 
 // Walks a block from its cursor to the end, checking each read and move against the text itself:
 // every word is the text at the first letter or digit from the cursor, the byte returned is the byte
-// after it, a move lands on the next letter or digit. Returns the number of words read.
+// after it, its extent starts there and holds the word read, a move lands on the next letter or digit
+// after the extent. Returns the number of words read.
 uint32_t CheckedWalk(int16_t sid, int16_t blk, const std::string &text) {
     uint32_t words = 0;
     uint32_t cursor = 0;
@@ -983,12 +1139,18 @@ uint32_t CheckedWalk(int16_t sid, int16_t blk, const std::string &text) {
         EXPECT_EQ(Show(std::string(word, len)), Show(text.substr(start, len)));
         EXPECT_EQ(r, start + len < text.size() ? static_cast<uint8_t>(text[start + len]) : 0)
             << "at " << start;
+        uint32_t extentStart = 0, extent = 0;
+        const int16_t kind = ORTA_GetBlockWordExtent(sid, blk, &extentStart, &extent);
+        EXPECT_TRUE(kind >= ORTA_WORD_PLAIN && kind <= ORTA_WORD_LONG) << kind;
+        EXPECT_EQ(extentStart, start);
+        EXPECT_GE(extent, len);
+        EXPECT_LE(start + extent, text.size());
         ++words;
 
         const int16_t moved = ORTA_NextBlockWord(sid, blk);
         uint32_t next = 0;
         ORTA_GetBlockInfo(sid, blk, nullptr, nullptr, &next, nullptr);
-        const size_t expected = FirstWordStart(text, start + len);
+        const size_t expected = FirstWordStart(text, start + extent);
         EXPECT_EQ(next, expected);
         EXPECT_EQ(moved, expected < text.size() ? 0 : ORTA_ERR_NOT_FOUND);
         if (moved != 0 || next <= cursor) return words;
@@ -1036,7 +1198,7 @@ TEST_F(BlockTest, EveryByteValueWalksAndDeletesToTheEnd) {
 
 // Bytes that matter to the scan, mixed with any byte at all.
 char RandomByte(std::mt19937 &rng) {
-    static const char kBytes[] = "abcXYZ09 .-'\x92\x8A\x9C\xE9\xDF\xFF\xA0\x85\t\n,";
+    static const char kBytes[] = "abcXYZ09 .-'\x92\x8A\x9C\xE9\xDF\xFF\xA0\x85\t\n,\x81:/\\@w";
     if (rng() % 2) return static_cast<char>(rng() % 256);
     return kBytes[rng() % (sizeof kBytes - 1)];
 }
@@ -1049,6 +1211,7 @@ TEST_F(BlockTest, RandomTextsWalkToTheEnd) {
         for (size_t i = 0; i < length; ++i)
             text += RandomByte(rng);
         SetSplitHyphens(rng() % 2);
+        ORTA_SetOption(sid_, IgnoreAddresses, rng() % 2);
         SCOPED_TRACE("round " + std::to_string(round) + " " + Show(text));
         const int16_t id = OpenCopy(text, static_cast<uint32_t>(text.size() + rng() % 8));
         ASSERT_EQ(id, 0);
@@ -1060,7 +1223,7 @@ TEST_F(BlockTest, RandomTextsWalkToTheEnd) {
 }
 
 // Random reads, moves, replacements and deletions on in-place blocks. Each result is checked against
-// the text as it was before the call: a replacement swaps exactly the scanned word when the new length
+// the text as it was before the call: a replacement swaps exactly the word's extent when the new length
 // stays below the capacity, a deletion removes the white space before the word and the word up to its
 // first byte that is neither letter, digit nor apostrophe, and every failure leaves text and length.
 TEST_F(BlockTest, RandomEditsKeepTheBlockConsistent) {
@@ -1081,6 +1244,8 @@ TEST_F(BlockTest, RandomEditsKeepTheBlockConsistent) {
             ASSERT_LE(cursor, before.size());
             const size_t start = FirstWordStart(before, cursor);
             const Read scanned = Get(id);
+            uint32_t extent = 0;
+            ORTA_GetBlockWordExtent(sid_, id, nullptr, &extent);
             SCOPED_TRACE("round " + std::to_string(round) + " step " + std::to_string(step) + " " +
                          Show(before) + " cursor " + std::to_string(cursor));
             ASSERT_EQ(scanned.result < 0, start >= before.size());
@@ -1103,9 +1268,8 @@ TEST_F(BlockTest, RandomEditsKeepTheBlockConsistent) {
                 }
                 case 1: {  // move on
                     const int16_t moved = Next(id);
-                    const size_t expected = start >= before.size()
-                                                ? before.size()
-                                                : FirstWordStart(before, start + scanned.word.size());
+                    const size_t expected =
+                        start >= before.size() ? before.size() : FirstWordStart(before, start + extent);
                     EXPECT_EQ(Cursor(id), expected);
                     EXPECT_EQ(moved, expected < before.size() ? 0 : ORTA_ERR_NOT_FOUND);
                     break;
@@ -1122,7 +1286,7 @@ TEST_F(BlockTest, RandomEditsKeepTheBlockConsistent) {
                         EXPECT_EQ(Text(id), before);
                         break;
                     }
-                    const size_t len = scanned.word.size();
+                    const size_t len = extent;
                     if (before.size() - len + replacement.size() < capacity) {
                         EXPECT_EQ(result, 0);
                         EXPECT_EQ(Show(Text(id)),
@@ -1176,8 +1340,11 @@ TEST_F(BlockTest, RandomEditsKeepTheBlockConsistent) {
                     EXPECT_EQ(Cursor(id), cursor);
                     break;
                 }
-                case 5:  // the option changes under the open block
-                    SetSplitHyphens(rng() % 2);
+                case 5:  // an option changes under the open block
+                    if (rng() % 2)
+                        SetSplitHyphens(rng() % 2);
+                    else
+                        ORTA_SetOption(sid_, IgnoreAddresses, rng() % 2);
                     break;
             }
             ASSERT_LE(Length(id), capacity);

@@ -17,6 +17,8 @@
 
 #include "engine/check_int.h"
 #include "engine/orta.h"
+#include "engine/orta_chars.h"
+#include "engine/word_shapes.h"
 #include "lexicon/compressed_lexicon_bytes.h"
 #include "support/log_file.h"
 #include "support/test_files.h"
@@ -823,14 +825,178 @@ TEST_F(CheckTest, OtherWordIsCutToItsBuffer) {
     EXPECT_STREQ(word, "teh");
 }
 
-TEST_F(CheckTest, LongWordsAreCheckedOnTheirFirst63Characters) {
-    const std::string word = Letters(70);
+// A word too long for any lexicon is one word, reported misspelled once (the word buffer holds what fits,
+// the other word its first 63 characters), whatever the lexicons hold.
+TEST_F(CheckTest, LongWordsAreReportedOnceWhole) {
+    const std::string word = Letters(70), huge = Letters(100000);
+    TempLex(Plain({"zut", word.substr(0, 63)}));
+    EXPECT_EQ(Walk(word), Reports({{kMiss, word, word.substr(0, 63)}}));
+    EXPECT_EQ(Walk(huge + " zut " + huge.substr(0, 64)),
+              Reports({{kMiss, huge.substr(0, kWordSize - 1), huge.substr(0, 63)},
+                       {kMiss, huge.substr(0, 64), huge.substr(0, 63)}}));
+    // Never the second of a doubled pair, nor the first.
+    Options(ReportDoubledWords);
+    EXPECT_EQ(Walk(word + " " + word + " zut zut"), Reports({{kMiss, word, word.substr(0, 63)},
+                                                             {kMiss, word, word.substr(0, 63)},
+                                                             {kDoubled, "zut", "zut"}}));
+}
+
+// The skip rules and the test for a number see the whole long word, not the part a buffer holds.
+TEST_F(CheckTest, LongWordsPassedOverByTheSkipRules) {
+    const std::string digits(100, '7'), tail = Letters(100);
+    struct Rule {
+        std::string text;
+        uint32_t on, off;
+        bool reported;
+    } rules[] = {
+        {digits, 0, 0, false},  // a number: no letter
+        {digits + "a", 0, 0, true},
+        {"A" + tail, IgnoreCappedWords, 0, false},
+        {"a" + tail, IgnoreCappedWords, 0, true},
+        {tail + "Z", IgnoreMixedCase, 0, false},
+        {tail, IgnoreMixedCase, 0, true},
+        {tail + "9", IgnoreMixedDigits, 0, false},
+        {tail, IgnoreMixedDigits, 0, true},
+        {std::string(80, 'Q'), IgnoreAllCapsWords, 0, false},
+        {std::string(80, 'Q') + "q", IgnoreAllCapsWords, 0, true},
+        {digits + "kg", IgnoreQuantities, 0, false},
+        {digits + "kgs", IgnoreQuantities, 0, true},
+        {tail, 0, CheckSpelling, false},
+    };
+    for (const Rule &r : rules) {
+        SCOPED_TRACE(r.text.substr(r.text.size() - 3) + " on " + std::to_string(r.on));
+        Restart();
+        TempLex(Plain({"zut"}));
+        Options(r.on, r.off);
+        const Reports reports = Walk(r.text);
+        EXPECT_EQ(reports.size(), r.reported ? 1u : 0u);
+        if (!reports.empty()) {
+            EXPECT_EQ(reports[0].flags, kMiss);
+        }
+    }
+}
+
+// The skip rules over a counted word agree with the case predicates over a terminated one.
+TEST(LongWordSkipRules, AgreeWithTheCasePredicates) {
+    const char *const words[] = {"Ab",    "aB",    "a'B",   "ab'C", "ABC",       "AB'C",      "1a", "9",
+                                 "Hello", "hEllo", "HeLLo", "x9",   "\xC9t\xC9", "\xE9T\xE9", "'A", "A1b"};
+    for (const char *w : words) {
+        const uint32_t n = static_cast<uint32_t>(strlen(w));
+        EXPECT_EQ(orta::SkipRulePassesOver(w, n, IgnoreCappedWords), HasCapitalInitial(w) != 0) << w;
+        EXPECT_EQ(orta::SkipRulePassesOver(w, n, IgnoreMixedCase), IsMixedCase(w) != 0) << w;
+        EXPECT_EQ(orta::SkipRulePassesOver(w, n, IgnoreMixedDigits), HasDigit(w) != 0) << w;
+        EXPECT_EQ(orta::SkipRulePassesOver(w, n, IgnoreAllCapsWords), IsAllCapitals(w) != 0) << w;
+        EXPECT_EQ(orta::RangeHasLetter(w, n), HasLetter(w) != 0) << w;
+    }
+}
+
+// A run touching a placeholder byte is never checked, whatever the options, and breaks the link to a
+// previous word; a placeholder alone between words changes nothing: it keeps the link as any class-0
+// byte does.
+TEST_F(CheckTest, RunsWithPlaceholdersAreNeverChecked) {
+    const uint32_t everything = 0x1FFFF | IgnoreQuantities | IgnoreAddresses;
+    for (uint32_t on : {0u, uint32_t{ReportDoubledWords}, everything}) {
+        SCOPED_TRACE(on);
+        Restart();
+        TempLex(Plain({"the", "zut"}));
+        Options(on);
+        EXPECT_EQ(Walk("\x81\xF3"
+                       "d\x81 zorbix\x81 ab\x81"
+                       "cd \x81"
+                       "THE"),
+                  Reports{});
+    }
+    Options(ReportDoubledWords);
+    EXPECT_EQ(Walk("the the\x81 the the \x81 the"),
+              Reports({{kDoubled, "the", "the"}, {kDoubled, "the", "the"}}));
+    EXPECT_EQ(Walk("zorbix \x81zorbix zorbix"),
+              Reports({{kMiss, "zorbix", "zorbix"}, {kMiss, "zorbix", "zorbix"}}));
+}
+
+// With IgnoreAddresses, URLs, names starting www., e-mail addresses and paths are passed over whole and
+// break the link to a previous word; without it they are words like any other.
+TEST_F(CheckTest, AddressesArePassedOverWithTheirOption) {
+    TempLex(Plain({"see", "or", "the", "mail"}));
+    const std::string text =
+        "see https://exampel.com/reciepe?lang=en or www.exampel.com, mail jo@exampel.com or "
+        "~/reciepes/cake.txt or C:\\Users\\jo\\cake.txt.";
+    EXPECT_EQ(Walk(text), Reports({{kMiss, "https", "https"},
+                                   {kMiss, "exampel.com", "exampel.com"},
+                                   {kMiss, "reciepe", "reciepe"},
+                                   {kMiss, "lang", "lang"},
+                                   {kMiss, "en", "en"},
+                                   {kMiss, "www.exampel.com", "www.exampel.com"},
+                                   {kMiss, "jo", "jo"},
+                                   {kMiss, "exampel.com", "exampel.com"},
+                                   {kMiss, "reciepes", "reciepes"},
+                                   {kMiss, "cake.txt", "cake.txt"},
+                                   {kMiss, "C", "C"},
+                                   {kMiss, "Users", "Users"},
+                                   {kMiss, "jo", "jo"},
+                                   {kMiss, "cake.txt.", "cake.txt."}}));
+    Options(IgnoreAddresses | ReportDoubledWords);
+    EXPECT_EQ(Walk(text), Reports{});
+    EXPECT_EQ(Walk("the the the/the/the the and/or"),
+              Reports({{kDoubled, "the", "the"}, {kMiss, "and", "and"}}));
+}
+
+// A number with a suffix: the table of each language, words that pass with IgnoreQuantities and
+// look-alikes that stay misspelled. Without the option every one of them is misspelled. Hyphens join, so
+// that a range is one word.
+TEST_F(CheckTest, QuantitiesPassWithTheirOption) {
+    struct Language {
+        uint16_t code;
+        std::vector<std::string> pass, fail;
+    } languages[] = {
+        {0x616D,  // am
+         {"500g",    "1.5kg", "500ML", "250mL", "2tbsp", "3-4cm",   "12oz",  "2lbs",  "30mins", "10am", "5PM",
+          "10.30am", "18h30", "18h",   "9x13",  "2x",    "20x30cm", "1990s", "90s",   "1990's", "1st",  "2nd",
+          "3rd",     "4th",   "11th",  "12th",  "13th",  "21st",    "22nd",  "101st", "111th",  "1ST"},
+         {"500gr", "2th", "11st", "12nd", "3st", "1er", "2e", "1990ss", "1995's", "x9", "2x3y", "18h3",
+          "1.5st", "3-4th", "kg", "10.am"}},
+        {0x6272, {"21st", "450g"}, {"1er"}},  // br
+        {0x6672,                              // fr
+         {"1er", "1re", "1\xE8re", "1\xC8RE", "2e", "2\xE8me", "2nd", "2nde", "3e", "20e", "18h30", "250g"},
+         {"1st", "1e", "2er", "3nd", "1\xE8me", "2re"}},
+        {0x6465, {"500g"}, {"1st", "1er"}},  // de: no ordinals with letters
+        {0x6573, {"500g"}, {"1st", "1er"}},  // es
+    };
+    for (const Language &l : languages) {
+        SCOPED_TRACE(std::string(1, static_cast<char>(l.code >> 8)) + static_cast<char>(l.code & 0xFF));
+        Restart();
+        TempLex(Plain({"zut"}));
+        Options(0, SplitHyphenatedWords);
+        ORTA_SetOption(sid_, LanguageOption, l.code);
+        for (const std::string &w : l.pass)
+            EXPECT_EQ(Walk(w), Reports({{kMiss, w, w}})) << "without the option";
+        Options(IgnoreQuantities);
+        for (const std::string &w : l.pass)
+            EXPECT_EQ(Walk(w), Reports{}) << Show(w);
+        for (const std::string &w : l.fail)
+            EXPECT_EQ(Walk(w), Reports({{kMiss, w, w}})) << Show(w);
+    }
+}
+
+// The F and C of 425°F are units only right after a degree sign after a digit; a look-alike follows the
+// ordinary rules (ReportMixedDigits included); German 1. and Spanish or Italian 1º 1ª hold no letter
+// in the word the scan reads, so they are never checked at all.
+TEST_F(CheckTest, QuantitiesAroundTheScan) {
     TempLex(Plain({"zut"}));
-    EXPECT_EQ(Walk(word),
-              Reports({{kMiss, word, word.substr(0, 63)}, {kMiss, word.substr(63), word.substr(63)}}));
+    Options(IgnoreQuantities | ReportMixedDigits);
+    EXPECT_EQ(Walk("425\xB0"
+                   "F 180\xB0"
+                   "c \xB0"
+                   "F 4 F"),
+              Reports({{kMiss, "F", "F"}, {kMiss, "F", "F"}}));
+    EXPECT_EQ(Walk("500gr"), Reports({{kMiss | kDigits, "500gr", "500gr"}}));
+    Options(IgnoreMixedDigits);
+    EXPECT_EQ(Walk("500gr"), Reports{});
     Restart();
-    TempLex(Plain({word.substr(0, 63)}));
-    EXPECT_EQ(Walk(word), Reports({{kMiss, word.substr(63), word.substr(63)}}));
+    TempLex(Plain({"zut"}));
+    for (uint16_t language : {0x6465, 0x6573, 0x6974}) {
+        ORTA_SetOption(sid_, LanguageOption, language);
+        EXPECT_EQ(Walk("1. 2. 1\xBA 1\xAA 3.\xBA"), Reports{}) << std::hex << language;
+    }
 }
 
 // ---- Identifier checks -----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,7 +60,8 @@ TEST(Options, NewSessionHasTheDefaults) {
     const uint32_t off[] = {
         IgnoreCappedWords, IgnoreMixedCase,     IgnoreMixedDigits,  IgnoreAllCapsWords,   ReportUncappedWords,
         ReportMixedCase,   ReportMixedDigits,   ReportDoubledWords, SplitContractedWords, SplitWords,
-        SuggestSplitWords, PhoneticSuggestions, 0x20000u,           0x8000000u,           0x80000000u};
+        SuggestSplitWords, PhoneticSuggestions, 0x20000u,           0x8000000u,           0x80000000u,
+        IgnoreQuantities,  IgnoreAddresses};
     for (uint32_t bit : on)
         EXPECT_EQ(ORTA_GetOption(sid, bit), 1) << std::hex << bit;
     for (uint32_t bit : off)
@@ -74,6 +76,30 @@ TEST(Options, NewSessionHasTheDefaults) {
     EXPECT_EQ(ORTA_GetOption(sid, CheckSpelling), 1);
     EXPECT_EQ(ORTA_GetOption(sid, LanguageOption), 0x616D);
     ORTA_CloseSession(sid);
+}
+
+// Every option the engine interprets has a name, found without case, and back; other bits have none.
+TEST(Options, NamesOfTheOptionBits) {
+    struct Named {
+        uint32_t bit;
+        const char *name;
+    };
+    const Named named[] = {{IgnoreCappedWords, "IgnoreCappedWords"},
+                           {StripPossessives, "StripPossessives"},
+                           {SplitWords, "SplitWords"},
+                           {IgnoreQuantities, "IgnoreQuantities"},
+                           {IgnoreAddresses, "IgnoreAddresses"}};
+    for (const Named &n : named) {
+        EXPECT_STREQ(ORTA_OptionName(n.bit), n.name);
+        EXPECT_EQ(ORTA_OptionBit(n.name), n.bit);
+        std::string lower = n.name;
+        for (char &c : lower)
+            c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(ORTA_OptionBit(lower.c_str()), n.bit);
+    }
+    for (uint32_t bit : {0x20000u, 0x8000000u, 0x40000000u, 0x80000000u, 0u})
+        EXPECT_EQ(ORTA_OptionName(bit), nullptr) << std::hex << bit;
+    EXPECT_EQ(ORTA_OptionBit("IgnoreQuantity"), 0u);
 }
 
 TEST(Options, SeveralBitsAtOnceAnswerAndChangeTogether) {
@@ -206,8 +232,8 @@ TEST(SessionLock, HeldElsewhereDelaysButNeverRefusesAnOpen) {
     const int16_t sid = ORTA_OpenSession();
     EXPECT_EQ(sid, 0);
     // The log says once who held it.
-    EXPECT_EQ(log.Lines(), std::vector<std::string>({"ORTA_OpenSession: gave up waiting for the lock " + name +
-                                                         ", held by process " + std::to_string(child),
+    EXPECT_EQ(log.Lines(), std::vector<std::string>({"ORTA_OpenSession: gave up waiting for the lock " +
+                                                         name + ", held by process " + std::to_string(child),
                                                      "ORTA_OpenSession: session opened"}));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
