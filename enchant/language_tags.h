@@ -5,9 +5,12 @@
 #define ORTA_ENCHANT_LANGUAGE_TAGS_H
 
 #include <cctype>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "engine/orta.h"
 
 namespace orta::lang {
 
@@ -77,6 +80,18 @@ inline const char *TagForCode(std::string_view code) {
         if (code == t.code) return t.tag;
     }
     return nullptr;
+}
+
+// The options that checking text in a dictionary's language (its code as the engine stores it, "fr" as
+// 0x6672) takes on top of the engine's defaults in the tools and the Enchant provider, as the plug-in's
+// shipped settings do: text as people write it holds quantities (500g, 2nd, 10am) and addresses, and
+// French, Italian and Catalan elide their articles (l'eau, dell'olio), so contracted words are split.
+inline uint32_t LanguageOptions(uint16_t language) {
+    uint32_t options = IgnoreQuantities | IgnoreAddresses;
+    const char code[2] = {static_cast<char>(language >> 8), static_cast<char>(language & 0xFF)};
+    for (const std::string_view elides : {"fr", "it", "sc"})
+        if (std::string_view(code, 2) == elides) options |= SplitContractedWords;
+    return options;
 }
 
 }  // namespace orta::lang

@@ -221,6 +221,7 @@ EnchantDict *RequestDict(EnchantProvider *me, const char *const tag) {
     if (r >= 0) {
         ORTA_GetLexInfo(d->sid, r, nullptr, nullptr, &d->language);
         ORTA_SetOption(d->sid, LanguageOption, d->language);
+        ORTA_SetOption(d->sid, orta::lang::LanguageOptions(d->language), 1);
         r = d->session = ORTA_CreateLex(d->sid, nullptr, d->language);
     }
     if (r < 0) {

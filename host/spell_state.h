@@ -53,7 +53,9 @@ struct SuggestionEntry {
     X(IncludeAltSource, 0x1000000u, 1)      \
     X(IncludeNotes, 0x2000000u, 1)          \
     X(IncludeServingIdeas, 0x4000000u, 1)   \
-    X(IncludeSuggestedWine, 0x8000000u, 1)
+    X(IncludeSuggestedWine, 0x8000000u, 1)  \
+    X(IgnoreQuantities, 0x10000000u, 0)     \
+    X(IgnoreAddresses, 0x20000000u, 0)
 
 struct SpellOption {
     const char *key;  // the setting's key

@@ -511,7 +511,8 @@ TEST_F(Settings, SaveWritesExactlyTheOnOffOptions) {
             "PhoneticSuggestions=1\nTypographicalSuggestions=1\nSuggestSplitWords=1\nSplitContractedWords=0\n"
             "SplitHyphenatedWords=1\nIncludeTitle=1\nIncludeDescription=1\nIncludeIngredients=1\n"
             "IncludeDirections=1\nIncludeAuthor=1\nIncludeSource=1\nIncludeCopyright=1\nIncludeAltSource=1\n"
-            "IncludeNotes=0\nIncludeServingIdeas=1\nIncludeSuggestedWine=1\n");
+            "IncludeNotes=0\nIncludeServingIdeas=1\nIncludeSuggestedWine=1\nIgnoreQuantities=0\n"
+            "IgnoreAddresses=0\n");
     EXPECT_EQ(state_.sessionId, -1);
     const std::vector<std::string> lines = log.Lines();
     // Before any load the client id is still 0.

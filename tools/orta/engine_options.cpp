@@ -2,6 +2,7 @@
 
 #include "tools/orta/engine_options.h"
 
+#include "enchant/language_tags.h"
 #include "engine/orta.h"
 #include "tools/orta/dict_folder.h"
 #include "tools/orta/tool_io.h"
@@ -34,22 +35,34 @@ OptionParse ParseEngineOption(const Args &args, size_t *i, EngineOptions *option
     return OptionParse::kTaken;
 }
 
+void ApplyLanguage(int16_t sid, int16_t lex) {
+    uint16_t language = ORTA_DEFAULT_LANGUAGE;
+    if (ORTA_GetLexInfo(sid, lex, nullptr, nullptr, &language) != 0) return;
+    ORTA_SetOption(sid, LanguageOption, language);
+    ORTA_SetOption(sid, lang::LanguageOptions(language), 1);
+}
+
 int OpenEngine(EngineSession *session, const EngineOptions &options, const char *command) {
     const int16_t sid = session->Open();
     if (sid < 0) {
         PrintError(std::string(command) + ": cannot open an engine session: " + ResultCodeText(sid));
         return kExitUsage;
     }
-    if (options.set) ORTA_SetOption(sid, options.set, 1);
-    if (options.clear) ORTA_SetOption(sid, options.clear, 0);
     const std::vector<std::string> fallback = {"am"};
+    bool first = true;
     for (const std::string &name : options.lexicons.empty() ? fallback : options.lexicons) {
         std::string error;
-        if (OpenDictionary(sid, {name}, options.dicts, &error) < 0) {
+        const int16_t lex = OpenDictionary(sid, {name}, options.dicts, &error);
+        if (lex < 0) {
             PrintError(std::string(command) + ": " + error);
             return kExitUsage;
         }
+        // The text is in the language of the first dictionary, and checked as that language wants.
+        if (first) ApplyLanguage(sid, lex);
+        first = false;
     }
+    if (options.set) ORTA_SetOption(sid, options.set, 1);
+    if (options.clear) ORTA_SetOption(sid, options.clear, 0);
     return 0;
 }
 

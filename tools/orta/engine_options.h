@@ -26,7 +26,12 @@ enum class OptionParse { kNotMine, kTaken, kBad };
 // kBad, *message says what is wrong.
 OptionParse ParseEngineOption(const Args &args, size_t *i, EngineOptions *options, std::string *message);
 
-// Opens the session, applies the options and opens the dictionaries. 0, or kExitUsage after an error
+// Gives the session the language of the dictionary in slot lex and the options text in that language
+// is checked with (lang::LanguageOptions).
+void ApplyLanguage(int16_t sid, int16_t lex);
+
+// Opens the session and the dictionaries, takes the language and its options from the first dictionary,
+// then turns the options named on the command line on and off. 0, or kExitUsage after an error
 // message naming command.
 int OpenEngine(EngineSession *session, const EngineOptions &options, const char *command);
 

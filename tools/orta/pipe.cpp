@@ -35,6 +35,7 @@
 #include "platform/text/cp1252.h"
 #include "tools/orta/commands.h"
 #include "tools/orta/dict_folder.h"
+#include "tools/orta/engine_options.h"
 #include "tools/orta/engine_session.h"
 #include "tools/orta/tool_io.h"
 
@@ -246,8 +247,8 @@ class Pipe {
             return kExitUsage;
         }
         ORTA_GetLexInfo(sid_, main, nullptr, nullptr, &language_);
-        // The session checks words in the dictionary's own language.
-        ORTA_SetOption(sid_, LanguageOption, language_);
+        // The session checks words in the dictionary's own language, with the options it wants.
+        ApplyLanguage(sid_, main);
         session_ = ORTA_CreateLex(sid_, nullptr, language_);
         if (session_ < 0) {
             PrintError("pipe: cannot make the list of accepted words: " + ResultCodeText(session_));
