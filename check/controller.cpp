@@ -158,6 +158,10 @@ int32_t ORTAU_Delete(SpellState &s) {
 void ORTAU_Suggest(SpellState &s) {
     s.suggestionCount = 0;
     if (s.EnsureSession() < 0) return;
+    // A run longer than any dictionary word is nothing a dictionary word resembles: what its first
+    // characters resemble would only mislead.
+    if (HaveBlock(s) && ORTA_GetBlockWordExtent(s.sessionId, s.blockId, nullptr, nullptr) == ORTA_WORD_LONG)
+        return;
     const int16_t max = s.maxSuggestions > 0 ? s.maxSuggestions : 0;
     const size_t textSize = static_cast<size_t>(max) * ORTA_WORD_SIZE + 1;
     char *text = static_cast<char *>(malloc(textSize));
@@ -222,6 +226,14 @@ uint32_t ORTAU_GetCursor(SpellState &s) {
     uint32_t cursor = 0;
     if (HaveBlock(s)) ORTA_GetBlockInfo(s.sessionId, s.blockId, nullptr, nullptr, &cursor, nullptr);
     return cursor;
+}
+
+uint32_t ORTAU_GetWordLength(SpellState &s) {
+    const uint32_t reported = static_cast<uint32_t>(strlen(s.wordBuf));
+    uint32_t length = 0;
+    if (!HaveBlock(s)) return reported;
+    const int16_t kind = ORTA_GetBlockWordExtent(s.sessionId, s.blockId, nullptr, &length);
+    return kind > ORTA_WORD_PLAIN ? length : reported;
 }
 
 uint32_t ORTAU_GetWordCount(SpellState &s) {

@@ -51,6 +51,9 @@ void ORTAU_SetWord(SpellState &s, const char *text);
 void ORTAU_SetOtherWord(SpellState &s, const char *text);
 // The offset of the current word; 0 without a session or block.
 uint32_t ORTAU_GetCursor(SpellState &s);
+// How many bytes of the text the current word takes: the word buffer's length, or for a word that is
+// not a plain one (a run longer than the buffer, an address) the block's whole extent of it.
+uint32_t ORTAU_GetWordLength(SpellState &s);
 // The number of words in the whole text; 0 without a session or block.
 uint32_t ORTAU_GetWordCount(SpellState &s);
 

@@ -25,7 +25,7 @@ uint32_t Length(const char *s) {
 // Replaces the current word and mirrors it; false (after the message) when either fails. *changed
 // says whether the block's text changed, which it does when only the mirror failed.
 bool ReplaceAndMirror(SpellState &s, CheckDialogHost &host, int16_t (*replace)(SpellState &), bool *changed) {
-    const uint32_t wordLength = Length(s.wordBuf);
+    const uint32_t wordLength = ORTAU_GetWordLength(s);
     *changed = replace(s) >= 0;
     if (!*changed || !host.MirrorChange(ORTAU_GetCursor(s), wordLength, s.otherWordBuf)) {
         ShowCheckMessage(host::kErrorReplacingWordText);
@@ -48,7 +48,7 @@ void ShowProblem(SpellState &s, CheckDialogHost &host, int16_t r) {
             host.AddSuggestion(ORTAU_GetSuggestion(s, i));
         if (ORTAU_GetSuggestionCount(s) > 0) host.SetReplacement(ORTAU_GetSuggestion(s, 0));
     }
-    host.SelectInMirror(ORTAU_GetCursor(s), Length(s.wordBuf));
+    host.SelectInMirror(ORTAU_GetCursor(s), ORTAU_GetWordLength(s));
     host.RefreshButtons();
 }
 

@@ -322,6 +322,23 @@ TEST_F(ControllerTest, AMisspellingGetsItsSuggestionsAndTheFirstAsReplacement) {
     EXPECT_EQ(ORTAU_GetText(s_), "a " + dialog.suggestions[0] + " b");
 }
 
+// A run of letters longer than any word is one problem, shown and selected whole, with nothing to
+// suggest, and a change replaces all of it.
+TEST_F(ControllerTest, ARunLongerThanAnyWordIsOneProblemWithoutSuggestions) {
+    const std::string run(200, 'q');
+    RecordingDialog dialog(s_, CheckDialog::kCheckSpelling);
+    Load(dialog, "the " + run + " cst");
+    RunResumeProcedure(s_, dialog);
+    EXPECT_EQ(dialog.problemWord, run.substr(0, 127));
+    EXPECT_EQ(dialog.selected, run);
+    EXPECT_TRUE(dialog.suggestions.empty());
+    ORTAU_SetOtherWord(s_, "cat");
+    ActionChange(s_, dialog);
+    EXPECT_STREQ(ORTAU_GetText(s_), "the cat cst");
+    EXPECT_EQ(dialog.mirror, "the cat cst");
+    EXPECT_EQ(dialog.problemWord, "cst");
+}
+
 TEST_F(ControllerTest, AReplacementThatDoesNotFitIsReportedAndLeavesTheText) {
     RecordingDialog dialog(s_, CheckDialog::kCheckSpelling);
     const std::string longWord = "supercalifragilisticexpialidociousnessextraordinarilylonger";
