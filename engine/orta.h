@@ -91,10 +91,11 @@ enum OrtaOptionBit {
     PhoneticSuggestions = 0x4000,
     TypographicalSuggestions = 0x8000,
     StripPossessives = 0x10000,
-    /* Interpreted by the engine above the host's field bits (0x20000-0x8000000); both off by default. */
-    IgnoreQuantities =
-        0x10000000, /* a number with a unit, ordinal, time, dimension or decade suffix is correct */
-    IgnoreAddresses = 0x20000000, /* URLs, e-mail addresses and file paths are passed over whole */
+    /* Interpreted by the engine above the host's field bits (0x20000-0x8000000); both off by default.
+     * IgnoreQuantities: a number with a unit, ordinal, time, dimension or decade suffix is correct.
+     * IgnoreAddresses: URLs, e-mail addresses and file paths are passed over whole. */
+    IgnoreQuantities = 0x10000000,
+    IgnoreAddresses = 0x20000000,
 };
 /* The other bits from 0x20000 up are stored and returned but never interpreted by the engine. */
 
@@ -151,12 +152,14 @@ int16_t ORTA_GetBlockWord(int16_t sid, int16_t blk, char *word, int16_t size);
 
 /* Kinds of the word at a block's cursor (ORTA_GetBlockWordExtent). Every kind is one word for reading,
  * moving, counting, replacing and checking. */
-#define ORTA_WORD_PLAIN 0 /* checked as usual */
-#define ORTA_WORD_FOREIGN                                                               \
-    1 /* a run of word characters touching a byte 0x81 (the placeholder that front ends \
-         put for a character code page 1252 lacks): never checked */
-#define ORTA_WORD_ADDRESS 2 /* with IgnoreAddresses: a URL, e-mail address or file path: never checked */
-#define ORTA_WORD_LONG 3    /* more than 63 characters: reported misspelled once, no suggestions */
+/* PLAIN: checked as usual. FOREIGN: a run of word characters touching a byte 0x81 (the placeholder that
+ * front ends put for a character code page 1252 lacks), never checked. ADDRESS: with IgnoreAddresses, a
+ * URL, e-mail address or file path, never checked. LONG: more than 63 characters, reported misspelled
+ * once, with no suggestions. */
+#define ORTA_WORD_PLAIN 0
+#define ORTA_WORD_FOREIGN 1
+#define ORTA_WORD_ADDRESS 2
+#define ORTA_WORD_LONG 3
 
 /* Where the word at the cursor lies: its offset and its whole length (however long; an address or a
  * foreign run is one word), written to each output that is not null. The length is what moving on steps
