@@ -113,6 +113,38 @@ TEST(ListTool, UserDictionariesAndTextOutsideTheCodePage) {
     EXPECT_EQ(run.out, "");
 }
 
+// Text is checked as its dictionary's language is written: quantities and addresses are passed over in
+// every language, and French elisions are split (the word list holds jusqu' and l' with their
+// apostrophe), unless the command line turns an option off.
+TEST(ListTool, EachLanguageIsCheckedAsItIsWritten) {
+    TempDir dir;
+    const std::string folder = dir.File("dicts");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(orta_test::MakeDictionary(dir, "am", "bake\nat\nfor\nsee\nthe\ntray\n", folder + "/am.lex"), "");
+    ASSERT_EQ(orta_test::MakeDictionary(dir, "fr", "jusqu'\n\xC3\xA0\nl'\neau\nchaude\n", folder + "/fr.lex"), "");
+    const std::string english = dir.File("en.txt"), french = dir.File("fr.txt");
+    WriteBytes(english, "Bake the 2nd tray at 350\xC2\xB0" "F for 20mins, see https://example.org/pie\n");
+    WriteBytes(french, "jusqu'\xC3\xA0 l\xE2\x80\x99" "eau chaude\n");
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"list", english}, 0, ""},
+        {{"list", "--clear", "IgnoreQuantities", english}, 1, "2nd\nF\n20mins\n"},
+        {{"list", "--clear", "IgnoreAddresses", english}, 1, "https\nexample.org\npie\n"},
+        {{"list", "--lex", "fr", french}, 0, ""},
+        {{"list", "--lex", "fr", "--clear", "SplitContractedWords", french}, 1,
+         "jusqu'\xC3\xA0\nl\xE2\x80\x99" "eau\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.size() > 2 ? c.args[2] : c.args[1]);
+        const ToolRun run = RunTool(dir, c.args, "ORTA_DICTS=" + orta_test::ShellQuote(folder) + " ");
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
 TEST(ListTool, BadCommandLinesAndFilesExitWithTwo) {
     TempDir dir;
     const std::string user = dir.File("user.dic");
