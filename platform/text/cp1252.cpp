@@ -286,19 +286,25 @@ std::vector<Hunk> Align(std::string_view a, std::string_view b) {
     return hunks;
 }
 
-// Widens each edit to the whole words of the edited text it touches, merging edits that then meet, so
-// that a corrected word is written whole from its code page 1252 form.
-std::vector<Hunk> Widen(const std::vector<Hunk> &hunks, std::string_view edited) {
+// Widens each edit to the whole word of the edited text it falls in, merging edits that then meet, so
+// that a corrected word is written whole from its code page 1252 form. An edit falls in the word beside
+// it when its own first (or last) byte is a word byte: that of the new text, or for a deletion that of
+// the text removed. Words added or removed whole leave their neighbours alone.
+std::vector<Hunk> Widen(const std::vector<Hunk> &hunks, std::string_view converted, std::string_view edited) {
+    const auto word = [](char c) { return IsWordByte(static_cast<unsigned char>(c)); };
     std::vector<Hunk> out;
     for (size_t k = 0; k < hunks.size(); ++k) {
         Hunk h = hunks[k];
         const size_t before = out.empty() ? 0 : out.back().j1;
         const size_t after = k + 1 < hunks.size() ? hunks[k + 1].j0 : edited.size();
-        while (h.j0 > before && IsWordByte(static_cast<unsigned char>(edited[h.j0 - 1]))) {
+        const bool inserts = h.j0 < h.j1;
+        const bool left = inserts ? word(edited[h.j0]) : h.i0 < h.i1 && word(converted[h.i0]);
+        const bool right = inserts ? word(edited[h.j1 - 1]) : h.i0 < h.i1 && word(converted[h.i1 - 1]);
+        while (left && h.j0 > before && word(edited[h.j0 - 1])) {
             --h.j0;
             --h.i0;
         }
-        while (h.j1 < after && IsWordByte(static_cast<unsigned char>(edited[h.j1]))) {
+        while (right && h.j1 < after && word(edited[h.j1])) {
             ++h.j1;
             ++h.i1;
         }
@@ -392,7 +398,7 @@ bool ToText(const Cp1252Text &t, std::string *out, size_t *at) {
     std::string result;
     result.reserve(t.source.size() + t.bytes.size() / 8);
     size_t i = 0;  // where the last edit ended in the converted bytes
-    for (const Hunk &h : Widen(Align(converted, edited), edited)) {
+    for (const Hunk &h : Widen(Align(converted, edited), converted, edited)) {
         result.append(source.substr(t.from[i], t.from[h.i0] - t.from[i]));
         size_t original = h.i0;  // the next placeholder of the replaced bytes to give its original to
         for (size_t e = h.j0; e < h.j1; ++e) {
