@@ -455,6 +455,14 @@ std::string Cp1252ToUtf8(std::string_view cp1252) {
     return out;
 }
 
+bool Cp1252ToText(std::string_view cp1252, Encoding encoding, std::string *out, size_t *at) {
+    Cp1252Text t;
+    t.encoding = encoding;
+    t.from = {0};
+    t.bytes = std::string(cp1252);
+    return ToText(t, out, at);
+}
+
 std::string ByteToUtf8(unsigned char b) {
     return Cp1252ToUtf8(std::string_view(reinterpret_cast<const char *>(&b), 1));
 }

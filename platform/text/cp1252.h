@@ -82,6 +82,11 @@ bool Utf8ToCp1252Exact(std::string_view utf8, std::string *out);
 // U+FFFD.
 std::string Cp1252ToUtf8(std::string_view cp1252);
 
+// Converts code page 1252 text that has no original (a word, a suggestion) to an encoding, as ToText
+// converts an edited region; false, with the culprit's offset in *at, where the encoding cannot hold it
+// (a placeholder included, in an 8-bit encoding).
+bool Cp1252ToText(std::string_view cp1252, Encoding encoding, std::string *out, size_t *at = nullptr);
+
 // The UTF-8 form of one code page 1252 byte (U+FFFD for the placeholder).
 std::string ByteToUtf8(unsigned char b);
 

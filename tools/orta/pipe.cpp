@@ -169,7 +169,7 @@ LineText Convert(std::string_view line, Encoding encoding) {
 
 // A code page 1252 word in the client's encoding; false when the encoding cannot hold it.
 bool ToClient(const std::string &cp1252, Encoding encoding, std::string *out) {
-    return text::ToText(cp1252, {}, encoding, out);
+    return text::Cp1252ToText(cp1252, encoding, out);
 }
 
 // A word the client sent, in code page 1252; false when the code page cannot hold it (or it holds a
@@ -177,7 +177,7 @@ bool ToClient(const std::string &cp1252, Encoding encoding, std::string *out) {
 bool FromClient(std::string_view word, Encoding encoding, std::string *out) {
     if (word.find('\0') != std::string_view::npos) return false;
     text::Cp1252Text converted = text::FromText(word, encoding);
-    if (!converted.aside.empty()) return false;
+    if (converted.bytes.find(static_cast<char>(text::kPlaceholder)) != std::string::npos) return false;
     *out = std::move(converted.bytes);
     return true;
 }
