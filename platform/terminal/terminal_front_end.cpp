@@ -645,7 +645,8 @@ bool TerminalFrontEnd::Idle() {
         if (nextKind == OK && next >= 0x20 && next != 0x7F) {
             status_.clear();
             std::string ch;
-            if (text::Utf8ToCp1252Exact(text::CodePointToUtf8(static_cast<char32_t>(next)), &ch) && ch.size() == 1) {
+            if (text::Utf8ToCp1252Exact(text::CodePointToUtf8(static_cast<char32_t>(next)), &ch) &&
+                ch.size() == 1) {
                 PressMnemonic(FoldLetter(static_cast<unsigned char>(ch[0])));
             }
             return true;

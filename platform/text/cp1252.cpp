@@ -219,8 +219,18 @@ class Units {
 bool IsWordByte(unsigned char b) {
     if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '\'') return true;
     switch (b) {
-        case 0x83: case 0x8A: case 0x8C: case 0x8E: case 0x92: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
-        case 0xAA: case 0xB5: case 0xBA:
+        case 0x83:
+        case 0x8A:
+        case 0x8C:
+        case 0x8E:
+        case 0x92:
+        case 0x9A:
+        case 0x9C:
+        case 0x9E:
+        case 0x9F:
+        case 0xAA:
+        case 0xB5:
+        case 0xBA:
             return true;
         default:
             return b >= 0xC0 && b != 0xD7 && b != 0xF7;
@@ -365,7 +375,8 @@ Cp1252Text FromUtf8(std::string_view utf8) {
             if (m == 0 || c < kFirstJoining) break;
             const bool breaks = utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
                                                                  static_cast<utf8proc_int32_t>(c), &state);
-            if (breaks && utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->combining_class == 0) break;
+            if (breaks && utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->combining_class == 0)
+                break;
             previous = c;
             next += m;
         }
@@ -386,7 +397,8 @@ Cp1252Text FromText(std::string_view text, Encoding encoding) {
 }
 
 Cp1252Text FromUtf8OrLatin1(std::string_view text) {
-    return FromText(text, FirstInvalidUtf8(text) == std::string_view::npos ? Encoding::kUtf8 : Encoding::kLatin1);
+    return FromText(text,
+                    FirstInvalidUtf8(text) == std::string_view::npos ? Encoding::kUtf8 : Encoding::kLatin1);
 }
 
 bool ToText(const Cp1252Text &t, std::string *out, size_t *at) {

@@ -37,7 +37,9 @@ struct Cp1252Text {
 
     // The original bytes of converted byte i: its character, the characters NFC joined into it, or
     // (for a placeholder) the character the code page lacks or the one invalid byte it stands for.
-    std::string_view SourceOf(size_t i) const { return std::string_view(source).substr(from[i], from[i + 1] - from[i]); }
+    std::string_view SourceOf(size_t i) const {
+        return std::string_view(source).substr(from[i], from[i + 1] - from[i]);
+    }
 };
 
 // Converts UTF-8 to code page 1252. Each well-formed stretch is brought to NFC where that makes a

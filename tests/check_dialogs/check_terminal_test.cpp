@@ -71,13 +71,15 @@ TEST_F(CheckTerminalTest, OrtaCheckCorrectsTwoWordsOfATextFile) {
 TEST_F(CheckTerminalTest, OrtaCheckCorrectsADecomposedTextAndKeepsEveryOtherByte) {
     const std::string text = dir_.File("decomposed.txt");
     const std::string cafe = "cafe\xCC\x81";
-    WriteBytes(text, "The " + cafe + " serves a cakke and " + cafe + " au lait \xF0\x9F\x8D\xB0 q\xCC\x81.\n");
+    WriteBytes(text,
+               "The " + cafe + " serves a cakke and " + cafe + " for two \xF0\x9F\x8D\xB0 q\xCC\x81.\n");
     pane_.Run(Quote(ORTA_TOOL_PATH) + " check --settings " + Quote(ini_) + " " + Quote(text));
     ASSERT_TRUE(pane_.WaitForText("[cakke")) << pane_.Capture().text << pane_.Errors();
     ASSERT_TRUE(pane_.WaitForText("[cake ")) << pane_.Capture().text;
     ASSERT_NO_FATAL_FAILURE(ChangeTheLastAndClose(pane_));
     EXPECT_EQ(pane_.ExitStatus(), "0\n") << pane_.Errors();
-    EXPECT_EQ(ReadBytes(text), "The " + cafe + " serves a cake and " + cafe + " au lait \xF0\x9F\x8D\xB0 q\xCC\x81.\n")
+    EXPECT_EQ(ReadBytes(text),
+              "The " + cafe + " serves a cake and " + cafe + " for two \xF0\x9F\x8D\xB0 q\xCC\x81.\n")
         << orta_test::Show(ReadBytes(text));
 }
 

@@ -182,7 +182,9 @@ const std::vector<Case> kNfcCases = {
     {"LetterWithTwoMarksOneJoins", "e\u0301\u0301", B("{E9}") + P, {"\u0301"}},
     {"LetterWithTwoMarksNfcLacks", "e\u0323\u0302", "e" + P + P, {"\u0323", "\u0302"}},
     {"MarkReorderedBeforeTheJoinedOne", "a\u0301\u0327", B("{E1}") + P, {"\u0327"}},
-    {"MarksNfcCannotJoinAfterReordering", "a\u0327\u0301\u0301", "a" + P + P + P,
+    {"MarksNfcCannotJoinAfterReordering",
+     "a\u0327\u0301\u0301",
+     "a" + P + P + P,
      {"\u0327", "\u0301", "\u0301"}},
     {"HangulComposed", "\uD55C", P, {"\uD55C"}},
     {"HangulJamo", "\u1112\u1161\u11AB", P + P + P, {"\u1112", "\u1161", "\u11AB"}},
@@ -447,7 +449,7 @@ TEST(Cp1252, EightBitEncodingsRefuseWhatTheyCannotHold) {
         std::string edited;  // its code page 1252 form after an edit
         size_t at;
     } cases[] = {
-        {Encoding::kLatin1, "buf", B("b{9C}uf"), 1},             // œ
+        {Encoding::kLatin1, "buf", B("b{9C}uf"), 1},              // œ
         {Encoding::kLatin1, B("caf{E9}"), B("caf{E9} {80}"), 5},  // €
         {Encoding::kLatin1, B("a{80}b"), "a" + P + "b" + P, 3},   // a placeholder without its original
         {Encoding::kCp1252, "ab", "ab" + P, 2},

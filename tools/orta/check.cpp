@@ -238,8 +238,8 @@ int RunCheck(const Args &args) {
     const bool unchanged = corrected == converted.bytes;
     converted.bytes = std::move(corrected);
     if (!text::ToText(converted, &result, &at)) {
-        PrintError("check: a correction holds '" + text::Cp1252ToUtf8(converted.bytes.substr(at, 1)) + "', which " +
-                   EncodingName(o.encoding) + " cannot hold; nothing written");
+        PrintError("check: a correction holds '" + text::Cp1252ToUtf8(converted.bytes.substr(at, 1)) +
+                   "', which " + EncodingName(o.encoding) + " cannot hold; nothing written");
         return kExitFailure;
     }
     uint32_t words = 0, changed = 0, problems = 0;
