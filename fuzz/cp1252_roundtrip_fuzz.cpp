@@ -58,16 +58,15 @@ void Run(const std::string &bytes, orta_fuzz::Reach *reach) {
     if (bad != std::string_view::npos) reach->Got(kInvalid);
     if (bad != std::string_view::npos) Require(FirstInvalidUtf8(in.substr(0, bad)) == std::string_view::npos);
 
-    // An edit elsewhere leaves everything before it exactly as it was: a word put at the end comes
-    // back after the unchanged text, and one put in front of it before it.
+    // An edit elsewhere leaves the text exactly as it was: words added after it (where the alignment
+    // is certain) come back after it unchanged, and a control byte put in front of it (which neither
+    // widens into a word nor aligns anywhere but in front of its own kind) before it.
     if (!t.bytes.empty()) {
         Cp1252Text edited = t;
-        edited.bytes += " zz";
-        const std::string back = ToUtf8(edited);
-        Require(back.size() >= in.size() && back.compare(0, in.size(), in) == 0);
-        edited.bytes = "zz " + t.bytes;
-        const std::string front = ToUtf8(edited);
-        Require(front.size() >= in.size() && front.compare(front.size() - in.size(), in.size(), in) == 0);
+        edited.bytes += "\x01zz yy";
+        Require(ToUtf8(edited) == std::string(in) + "\x01zz yy");
+        edited.bytes = "\x01" + t.bytes;
+        Require(ToUtf8(edited) == "\x01" + std::string(in));
     }
 
     // As code page 1252: the placeholder comes back as a placeholder (kept aside as U+FFFD), every
