@@ -402,25 +402,38 @@ Cp1252Text FromUtf8OrLatin1(std::string_view text) {
 }
 
 bool ToText(const Cp1252Text &t, std::string *out, size_t *at) {
+    if (t.from.size() != t.converted.size() + 1 || t.from.back() != t.source.size()) {
+        // Not made by a conversion (a text made empty and then set): it has no original to keep.
+        Cp1252Text fresh;
+        fresh.encoding = t.encoding;
+        fresh.from = {0};
+        fresh.bytes = t.bytes;
+        return ToText(fresh, out, at);
+    }
     if (t.bytes == t.converted) {
         *out = t.source;
         return true;
     }
     const std::string_view source(t.source), edited(t.bytes), converted(t.converted);
+    const std::vector<Hunk> hunks = Widen(Align(converted, edited), converted, edited);
+    // The placeholders the edits replaced give their originals, in order, to the placeholders of the
+    // edited text: a placeholder a correction moved (from one edit to another) keeps its character.
+    std::vector<size_t> released;
+    for (const Hunk &h : hunks)
+        for (size_t k = h.i0; k < h.i1; ++k)
+            if (IsPlaceholder(static_cast<unsigned char>(converted[k]))) released.push_back(k);
+    size_t next = 0;
     std::string result;
     result.reserve(t.source.size() + t.bytes.size() / 8);
     size_t i = 0;  // where the last edit ended in the converted bytes
-    for (const Hunk &h : Widen(Align(converted, edited), converted, edited)) {
+    for (const Hunk &h : hunks) {
         result.append(source.substr(t.from[i], t.from[h.i0] - t.from[i]));
-        size_t original = h.i0;  // the next placeholder of the replaced bytes to give its original to
         for (size_t e = h.j0; e < h.j1; ++e) {
             const auto b = static_cast<unsigned char>(edited[e]);
             bool held = true;
             if (IsPlaceholder(b)) {
-                while (original < h.i1 && !IsPlaceholder(static_cast<unsigned char>(converted[original])))
-                    ++original;
-                if (original < h.i1) {
-                    result.append(t.SourceOf(original++));
+                if (next < released.size()) {
+                    result.append(t.SourceOf(released[next++]));
                 } else if (t.encoding == Encoding::kUtf8) {
                     result.append(kReplacementUtf8);
                 } else {
@@ -470,7 +483,6 @@ std::string Cp1252ToUtf8(std::string_view cp1252) {
 bool Cp1252ToText(std::string_view cp1252, Encoding encoding, std::string *out, size_t *at) {
     Cp1252Text t;
     t.encoding = encoding;
-    t.from = {0};
     t.bytes = std::string(cp1252);
     return ToText(t, out, at);
 }

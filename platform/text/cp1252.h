@@ -60,11 +60,12 @@ Cp1252Text FromText(std::string_view text, Encoding encoding);
 // encoding says which.
 Cp1252Text FromUtf8OrLatin1(std::string_view text);
 
-// Converts t.bytes back to t.encoding into *out. Where t.bytes still equals t.converted, each byte
+// Converts t.bytes back to t.encoding into *out (a text not made by a conversion, such as one made
+// empty and then set, as a text with no original). Where t.bytes still equals t.converted, each byte
 // comes back as its own original bytes, so that an unedited text comes back exactly, whatever bytes it
 // held. Each edited region, widened to the whole words it touches, is written as its code page 1252
 // characters (in UTF-8: in NFC), its placeholders taking in order the originals of the placeholders
-// the region replaced; a placeholder beyond those is U+FFFD in UTF-8. Fails, leaving *out unchanged and
+// the edits replaced; a placeholder beyond those is U+FFFD in UTF-8. Fails, leaving *out unchanged and
 // the offset in t.bytes of the culprit in *at (when given), at an edited character an 8-bit encoding
 // cannot hold (in Latin-1, code page 1252's bytes 0x80-0x9F but the four controls) or a placeholder
 // there beyond those replaced, since no replacement character exists in those encodings.

@@ -381,6 +381,10 @@ TEST(Cp1252, PlaceholdersWithoutAnOriginalBecomeReplacementCharacters) {
     EXPECT_EQ(Edited(FromUtf8("豆腐 soja"), P + " soja"), "豆 soja");
     EXPECT_EQ(Edited(FromUtf8("豆腐 soja"), "soja"), "soja");
     EXPECT_EQ(Cp1252ToUtf8(P + "x"), std::string(kReplacementUtf8) + "x");
+    // A text that no conversion made (an absent title, set later) has no originals at all.
+    Cp1252Text made;
+    made.bytes = B("caf{E9}") + P;
+    EXPECT_EQ(ToUtf8(made), "caf\u00E9" + std::string(kReplacementUtf8));
 }
 
 TEST(Cp1252, ExactConversionNeverYieldsAPlaceholder) {

@@ -345,8 +345,9 @@ TEST_F(CookbookFileTest, DecomposedTextStaysAsItWasAroundACorrection) {
     EXPECT_EQ(recipe->title().bytes, "cr\xE8me \xE0 la vanille");
     Correct(recipe, {kRecipeDescription, 0}, "Une cr\xE8me tr\xE8s fine, tr\xE8s douce.");
     ASSERT_EQ(book.CommitChanges(false), 1);
-    EXPECT_EQ(ReadBytes(path_), Replaced(original, "Une " + creme + " " + tres + R"( fiine, tr\u00e8s douce.")",
-                                         "Une " + creme + " " + tres + " fine, tr\xC3\xA8s douce.\""))
+    EXPECT_EQ(ReadBytes(path_),
+              Replaced(original, "Une " + creme + " " + tres + R"( fiine, tr\u00e8s douce.")",
+                       "Une " + creme + " " + tres + " fine, tr\xC3\xA8s douce.\""))
         << Show(ReadBytes(path_));
     // A correction of the decomposed word itself writes it in NFC.
     Cookbook again;
