@@ -1,8 +1,8 @@
 // orta check: checks a text file (UTF-8 unless told otherwise) interactively in the check-spelling
 // dialog, in the terminal, through the exported spell checker as any host component would, and writes
 // the corrected text back in its own encoding (through a replacement file, so the old text stays whole
-// until the new one is complete) only when it changed, or to --output. Text that code page 1252 cannot
-// hold comes back exactly as it was.
+// until the new one is complete) only when it changed, or to --output. Every byte no correction touched
+// (decomposed letters, text that code page 1252 cannot hold, anything) comes back exactly as it was.
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
