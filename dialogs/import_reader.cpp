@@ -37,14 +37,8 @@ void Clear(char *buffer, size_t size) {
 }  // namespace
 
 std::string DecodeImportText(std::string_view raw) {
-    text::Cp1252Text converted = text::FromUtf8(raw);
-    // The converter keeps aside one byte for each byte that begins no well-formed sequence, and the
-    // whole sequence (two bytes or more) for a character the code page lacks: a single byte aside means
-    // the file is not UTF-8.
-    for (const std::string &original : converted.aside) {
-        if (original.size() < 2) return std::string(raw);
-    }
-    return std::move(converted.bytes);
+    if (text::FirstInvalidUtf8(raw) != std::string_view::npos) return std::string(raw);  // not UTF-8
+    return std::move(text::FromUtf8(raw).bytes);
 }
 
 int ImportReader::ReadRun(char *run) {

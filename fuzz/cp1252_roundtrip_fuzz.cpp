@@ -1,7 +1,7 @@
 // Fuzz target for the UTF-8 <-> code page 1252 conversion: any bytes read as UTF-8 must come back
-// byte for byte (and be well-formed exactly up to the first byte kept aside alone), any bytes read as
-// code page 1252 must keep every byte through UTF-8 and back, and any bytes read in an 8-bit encoding
-// must come back from it byte for byte.
+// byte for byte (and be well-formed exactly up to the first invalid byte), also around an edit
+// elsewhere, any bytes read as code page 1252 must keep every byte through UTF-8 and back, and any bytes
+// read in an 8-bit encoding must come back from it byte for byte.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,40 +27,47 @@ void Run(const std::string &bytes, orta_fuzz::Reach *reach) {
     for (unsigned char b : in)
         if (b >= 0x80) reach->Got(kEightBit);
 
-    // As UTF-8: one byte per character or invalid byte, one aside entry per placeholder, exact return.
+    // As UTF-8: one byte per character (after NFC) or invalid byte, each with its place in the input,
+    // and an exact return.
     const Cp1252Text t = FromUtf8(in);
-    Require(t.bytes.size() <= in.size());
+    Require(t.bytes.size() <= in.size() && t.from.size() == t.bytes.size() + 1);
+    Require(t.from.front() == 0 && t.from.back() == in.size());
     size_t placeholders = 0;
-    for (unsigned char b : t.bytes)
-        placeholders += b == kPlaceholder;
-    Require(placeholders == t.aside.size());
-    if (!t.aside.empty()) reach->Got(kAside);
-    Require(ToUtf8(t.bytes, t.aside) == in);
+    for (size_t i = 0; i < t.bytes.size(); ++i) {
+        Require(t.from[i] < t.from[i + 1]);
+        placeholders += static_cast<unsigned char>(t.bytes[i]) == kPlaceholder;
+    }
+    if (placeholders > 0) reach->Got(kAside);
+    Require(ToUtf8(t) == in);
 
     std::string exact;
     const bool ok = Utf8ToCp1252Exact(in, &exact);
-    Require(ok == t.aside.empty());
-    if (ok) {
-        Require(exact == t.bytes);
-        Require(Cp1252ToUtf8(exact) == in);
-    }
+    Require(ok == (placeholders == 0));
+    if (ok) Require(exact == t.bytes);
 
-    // Well-formed up to the first invalid byte, which is the first byte kept aside alone; nothing
-    // aside alone means all of it is well-formed.
+    // Well-formed up to the first invalid byte, which is the first placeholder standing for one byte
+    // that is not a character.
     const size_t bad = FirstInvalidUtf8(in);
-    size_t at = 0, aside = 0, firstAlone = std::string_view::npos;
-    for (unsigned char b : t.bytes) {
-        const size_t length =
-            b == kPlaceholder ? t.aside[aside++].size() : Cp1252ToUtf8(std::string(1, b)).size();
-        if (b == kPlaceholder && length == 1) {
-            firstAlone = at;
-            break;
-        }
-        at += length;
+    size_t firstAlone = std::string_view::npos;
+    for (size_t i = 0; i < t.bytes.size() && firstAlone == std::string_view::npos; ++i) {
+        char32_t cp = 0;
+        if (static_cast<unsigned char>(t.bytes[i]) == kPlaceholder && !DecodeOne(t.SourceOf(i), &cp))
+            firstAlone = t.from[i];
     }
     Require(bad == firstAlone);
     if (bad != std::string_view::npos) reach->Got(kInvalid);
     if (bad != std::string_view::npos) Require(FirstInvalidUtf8(in.substr(0, bad)) == std::string_view::npos);
+
+    // An edit elsewhere leaves the text exactly as it was: words added after it (where the alignment
+    // is certain) come back after it unchanged, and a control byte put in front of it (which neither
+    // widens into a word nor aligns anywhere but in front of its own kind) before it.
+    if (!t.bytes.empty()) {
+        Cp1252Text edited = t;
+        edited.bytes += "\x01zz yy";
+        Require(ToUtf8(edited) == std::string(in) + "\x01zz yy");
+        edited.bytes = "\x01" + t.bytes;
+        Require(ToUtf8(edited) == "\x01" + std::string(in));
+    }
 
     // As code page 1252: the placeholder comes back as a placeholder (kept aside as U+FFFD), every
     // other byte as itself.
@@ -72,7 +79,7 @@ void Run(const std::string &bytes, orta_fuzz::Reach *reach) {
         const Cp1252Text eight = FromText(in, e);
         Require(eight.bytes.size() == in.size());
         std::string back;
-        Require(ToText(eight.bytes, eight.aside, e, &back) && back == in);
+        Require(ToText(eight, &back) && back == in);
     }
 }
 

@@ -9,6 +9,8 @@ packages=(
   clang clang-format
   # Cookbook files are JSON; the terminal front end draws with ncursesw and is tested under tmux.
   nlohmann-json3-dev libncurses-dev tmux
+  # Text is brought to NFC (composed characters) where it enters ORTA.
+  libutf8proc-dev
   # Editors and desktop programs reach the engine through the ispell pipe mode and the Enchant provider;
   # their tests run the real clients.
   libenchant-2-dev enchant-2 emacs-nox

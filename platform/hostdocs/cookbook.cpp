@@ -43,29 +43,14 @@ constexpr FieldKey kTrailingFields[] = {{"author", kRecipeAuthor},
                                         {"wine", kRecipeWine}};
 
 // UTF-8 to code page 1252 for handing out. A NUL would end the text for every reader of terminated
-// strings (and a correction written back would drop the rest), so it becomes a placeholder too, with
-// the NUL set aside.
+// strings (and a correction written back would drop the rest), so it becomes a placeholder too, which
+// gives the NUL back on the way out as any placeholder gives back its original.
 text::Cp1252Text ToCp1252(const std::string &utf8) {
     text::Cp1252Text converted = text::FromUtf8(utf8);
     if (converted.bytes.find('\0') == std::string::npos) return converted;
-    text::Cp1252Text out;
-    size_t next = 0;
-    for (char c : converted.bytes) {
-        if (static_cast<unsigned char>(c) == text::kPlaceholder) {
-            out.bytes += c;
-            if (next < converted.aside.size()) out.aside.push_back(converted.aside[next++]);
-        } else if (c == '\0') {
-            out.bytes += static_cast<char>(text::kPlaceholder);
-            out.aside.emplace_back(1, '\0');
-        } else {
-            out.bytes += c;
-        }
-    }
-    return out;
-}
-
-std::string ToUtf8(const text::Cp1252Text &t) {
-    return text::ToUtf8(t.bytes, t.aside);
+    std::replace(converted.bytes.begin(), converted.bytes.end(), '\0', static_cast<char>(text::kPlaceholder));
+    converted.converted = converted.bytes;
+    return converted;
 }
 
 // Nesting depth of JSON text, strings skipped; stops counting once above the limit.
@@ -603,10 +588,10 @@ std::vector<std::vector<RecipeTexts>> Cookbook::Texts() const {
         out.emplace_back();
         for (const auto &recipe : section) {
             RecipeTexts t;
-            t.title = ToUtf8(recipe->title());
+            t.title = text::ToUtf8(recipe->title());
             t.readOnly = recipe->IsReadOnly();
             for (const RTCProperty &p : recipe->GetPropertyList()->properties())
-                t.properties.emplace_back(p.id, ToUtf8(p.text));
+                t.properties.emplace_back(p.id, text::ToUtf8(p.text));
             out.back().push_back(std::move(t));
         }
     }
@@ -624,14 +609,14 @@ void Cookbook::FoldRecipe(size_t s, size_t r) {
         else
             text.changed = std::move(utf8);
     };
-    std::string title = ToUtf8(recipe->title());
+    std::string title = text::ToUtf8(recipe->title());
     // A recipe without a title (absent or null) gets one only when it has a non-empty one now.
     const bool sameTitle =
         place.titleIs == Impl::TitleIs::kString ? spans.StringIs(place.title.span, title) : title.empty();
     fold(place.title, std::move(title), sameTitle);
     const auto &properties = recipe->GetPropertyList()->properties();
     for (size_t i = 0; i < properties.size() && i < place.texts.size(); ++i) {
-        std::string utf8 = ToUtf8(properties[i].text);
+        std::string utf8 = text::ToUtf8(properties[i].text);
         const bool same = spans.StringIs(place.texts[i].span, utf8);
         fold(place.texts[i], std::move(utf8), same);
     }

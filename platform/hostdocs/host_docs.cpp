@@ -25,8 +25,8 @@ void RTCPropertyList::SetText(size_t index, const RTCString &cp1252) {
     if (index >= properties_.size()) return;
     RTCProperty &p = properties_[index];
     if (p.text.bytes == cp1252) return;
-    // The characters set aside stay with the property: the new text keeps its placeholders where the
-    // old one had them, since corrections never remove or move one.
+    // The text as first converted stays with the property: writing it back gives every unchanged byte
+    // its original, and each placeholder of a corrected stretch the original of the one it replaced.
     p.text.bytes = cp1252;
     if (object_) object_->SetModified(true);
 }

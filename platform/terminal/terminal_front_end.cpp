@@ -58,29 +58,7 @@ bool IsDescendant(HWND hwnd, HWND ancestor) {
 // The UTF-8 form of one code page 1252 character as the screen shows it: control characters are blanks.
 std::string ScreenChar(unsigned char c) {
     if (c < 0x20 || c == 0x7F) return " ";
-    return text::Cp1252ToUtf8(std::string(1, static_cast<char>(c)));
-}
-
-// The UTF-8 form of a character read from the terminal, or empty when it is no character.
-std::string EncodeUtf8(unsigned cp) {
-    std::string out;
-    if (cp >= 0xD800 && cp <= 0xDFFF) return out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x110000) {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
+    return text::ByteToUtf8(c);
 }
 
 unsigned char FoldLetter(unsigned char c) {
@@ -667,7 +645,8 @@ bool TerminalFrontEnd::Idle() {
         if (nextKind == OK && next >= 0x20 && next != 0x7F) {
             status_.clear();
             std::string ch;
-            if (text::Utf8ToCp1252Exact(EncodeUtf8(static_cast<unsigned>(next)), &ch) && ch.size() == 1) {
+            if (text::Utf8ToCp1252Exact(text::CodePointToUtf8(static_cast<char32_t>(next)), &ch) &&
+                ch.size() == 1) {
                 PressMnemonic(FoldLetter(static_cast<unsigned char>(ch[0])));
             }
             return true;
@@ -780,7 +759,7 @@ void TerminalFrontEnd::HandleChar(unsigned ch) {
         if (editable) PostMessage(focus, WM_CHAR, VK_BACK);
         return;
     }
-    const std::string utf8 = EncodeUtf8(ch);
+    const std::string utf8 = text::CodePointToUtf8(static_cast<char32_t>(ch));
     std::string cp1252;
     if (!text::Utf8ToCp1252Exact(utf8, &cp1252) || cp1252.size() != 1) {
         // Refused, and said so: the text inside cannot hold the character.

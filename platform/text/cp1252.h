@@ -1,10 +1,11 @@
 // The one conversion between UTF-8 (the terminal, text files, cookbook files, settings, word lists), or
-// a text file's 8-bit encoding, and code page 1252 (all text inside ORTA). Nothing else converts. Text that
-// code page 1252 cannot hold is never lost: each such character, and each byte of invalid UTF-8, becomes one
-// placeholder byte and its original bytes are kept aside, in order, so that converting back is byte-exact.
+// a text file's 8-bit encoding, and code page 1252 (all text inside ORTA). Nothing else converts. UTF-8 is
+// brought to NFC first, so that a letter written as a base and a combining mark is the one byte the
+// engine knows; converting back writes every unchanged byte's own original bytes, so nothing is lost.
 #ifndef ORTA_PLATFORM_TEXT_CP1252_H
 #define ORTA_PLATFORM_TEXT_CP1252_H
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,60 +16,101 @@ namespace orta::text {
 // never takes it into a word and never moves it past one.
 inline constexpr unsigned char kPlaceholder = 0x81;
 
-// What the replacement character U+FFFD looks like in UTF-8: written for a placeholder that has nothing
-// left aside.
+// What the replacement character U+FFFD looks like in UTF-8: written for a placeholder that stands for
+// nothing of the original text.
 inline constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
-
-// Code page 1252 text with the originals of its placeholders.
-struct Cp1252Text {
-    std::string bytes;               // one byte per character (or per invalid input byte)
-    std::vector<std::string> aside;  // the original UTF-8 bytes of each placeholder in bytes, in order
-};
-
-// Converts UTF-8 to code page 1252. Every character the code page holds becomes its byte. Every other
-// character (including U+0081, whose byte is the placeholder) becomes one placeholder with its UTF-8
-// sequence kept aside; every byte that does not begin a well-formed sequence (overlong forms, surrogates,
-// values above U+10FFFF, stray continuation bytes, a sequence cut short) becomes one placeholder with
-// that single byte kept aside. Never fails.
-Cp1252Text FromUtf8(std::string_view utf8);
-
-// Converts code page 1252 back to UTF-8, putting the next aside sequence, in order, at each placeholder.
-// A placeholder with nothing left aside becomes U+FFFD; aside sequences left over at the end (their
-// placeholders were removed from the text) are dropped. ToUtf8(FromUtf8(s).bytes, FromUtf8(s).aside)
-// gives back s exactly, whatever bytes s holds.
-std::string ToUtf8(std::string_view cp1252, const std::vector<std::string> &aside);
-
-// For text where nothing can be kept aside (a word the user types, a replacement): converts UTF-8 to
-// code page 1252 into *out and returns true, or returns false, leaving *out unchanged, when the text is
-// not well-formed UTF-8 or holds a character the code page cannot (U+0081 included). On success *out
-// never holds a placeholder.
-bool Utf8ToCp1252Exact(std::string_view utf8, std::string *out);
-
-// Converts code page 1252 to UTF-8 when nothing was kept aside: every placeholder becomes U+FFFD.
-std::string Cp1252ToUtf8(std::string_view cp1252);
-
-// Where utf8 stops being well-formed: the offset of the first byte that does not begin a well-formed
-// sequence (the first byte FromUtf8 keeps aside alone), or npos when all of it is well-formed.
-size_t FirstInvalidUtf8(std::string_view utf8);
 
 // The encodings a person's text file may be in: UTF-8, or one byte a character in Latin-1 (ISO 8859-1,
 // where a byte is its code point) or in code page 1252 itself.
 enum class Encoding { kUtf8, kLatin1, kCp1252 };
 
-// Converts text in any of the encodings as FromUtf8 converts UTF-8 (which it does for kUtf8): in an
-// 8-bit encoding every byte is one character, and a character the code page cannot hold (Latin-1's
-// controls 0x80-0x9F but the four whose bytes code page 1252 leaves to them; the byte 0x81 in either)
-// becomes a placeholder with its byte kept aside. Never fails.
+// Code page 1252 text and where each of its bytes came from. `bytes` is what ORTA works on and may be
+// edited; the rest records the conversion, so that converting back can align the edited bytes with the
+// converted ones and give each unchanged byte its own original bytes. Offsets are 32-bit: every reader
+// of outside text limits it far below 4 GiB.
+struct Cp1252Text {
+    std::string bytes;           // one byte per character (after NFC) or per invalid input byte
+    std::string source;          // the text as given
+    std::string converted;       // bytes as the conversion made them, before any edit
+    std::vector<uint32_t> from;  // from[i]: where converted byte i begins in source; one more, the end
+    Encoding encoding = Encoding::kUtf8;
+
+    // The original bytes of converted byte i: its character, the characters NFC joined into it, or
+    // (for a placeholder) the character the code page lacks or the one invalid byte it stands for.
+    std::string_view SourceOf(size_t i) const {
+        return std::string_view(source).substr(from[i], from[i + 1] - from[i]);
+    }
+};
+
+// Converts UTF-8 to code page 1252. Each well-formed stretch is brought to NFC where that makes a
+// character the code page holds (a base and its marks become one byte); every character the code page
+// holds becomes its byte, every other one (U+0081 included, whose byte is the placeholder) one
+// placeholder, and every byte that does not begin a well-formed sequence (overlong forms, surrogates,
+// values above U+10FFFF, stray continuation bytes, a sequence cut short) one placeholder of its own.
+// Marks that NFC cannot join into a character of the code page stay as they were, a placeholder each.
+// Never fails.
+Cp1252Text FromUtf8(std::string_view utf8);
+
+// Converts text in any of the encodings (FromUtf8 for kUtf8): in an 8-bit encoding every byte is one
+// character, and a character the code page cannot hold (Latin-1's controls 0x80-0x9F but the four
+// whose bytes code page 1252 leaves to them; the byte 0x81 in either) becomes a placeholder. Never fails.
 Cp1252Text FromText(std::string_view text, Encoding encoding);
 
-// Converts back to the encoding, putting the aside bytes, in order, at the placeholders, so that
-// ToText(FromText(s, e).bytes, FromText(s, e).aside, e) gives back s exactly. For UTF-8 this is ToUtf8
-// and never fails. For an 8-bit encoding it fails, leaving *out unchanged and the offset in cp1252 of
-// the culprit in *at (when given), at the first character the encoding cannot hold (in Latin-1, the
-// characters of code page 1252's bytes 0x80-0x9F but the four controls) and at a placeholder with
-// nothing left aside, since no replacement character exists there.
-bool ToText(std::string_view cp1252, const std::vector<std::string> &aside, Encoding encoding,
-            std::string *out, size_t *at = nullptr);
+// Reads text as UTF-8 when it is well-formed, else as Latin-1 (every byte one character); the result's
+// encoding says which.
+Cp1252Text FromUtf8OrLatin1(std::string_view text);
+
+// Converts t.bytes back to t.encoding into *out (a text not made by a conversion, such as one made
+// empty and then set, as a text with no original). Where t.bytes still equals t.converted, each byte
+// comes back as its own original bytes, so that an unedited text comes back exactly, whatever bytes it
+// held. Each edited region, widened to the whole words it touches, is written as its code page 1252
+// characters (in UTF-8: in NFC), its placeholders taking in order the originals of the placeholders
+// the edits replaced; a placeholder beyond those is U+FFFD in UTF-8. Fails, leaving *out unchanged and
+// the offset in t.bytes of the culprit in *at (when given), at an edited character an 8-bit encoding
+// cannot hold (in Latin-1, code page 1252's bytes 0x80-0x9F but the four controls) or a placeholder
+// there beyond those replaced, since no replacement character exists in those encodings.
+bool ToText(const Cp1252Text &t, std::string *out, size_t *at = nullptr);
+
+// ToText for a text read from UTF-8, which never fails. A text read in an 8-bit encoding is converted
+// byte by byte, each placeholder as U+FFFD.
+std::string ToUtf8(const Cp1252Text &t);
+
+// For text where nothing can be kept aside (a word the user types, a replacement): converts UTF-8 (in
+// NFC) to code page 1252 into *out and returns true, or returns false, leaving *out unchanged, when the
+// text is not well-formed UTF-8 or holds a character the code page cannot (U+0081 included). On success
+// *out never holds a placeholder.
+bool Utf8ToCp1252Exact(std::string_view utf8, std::string *out);
+
+// Converts code page 1252 to UTF-8 when there is no original to give back: every placeholder becomes
+// U+FFFD.
+std::string Cp1252ToUtf8(std::string_view cp1252);
+
+// Converts code page 1252 text that has no original (a word, a suggestion) to an encoding, as ToText
+// converts an edited region; false, with the culprit's offset in *at, where the encoding cannot hold it
+// (a placeholder included, in an 8-bit encoding).
+bool Cp1252ToText(std::string_view cp1252, Encoding encoding, std::string *out, size_t *at = nullptr);
+
+// The UTF-8 form of one code page 1252 byte (U+FFFD for the placeholder).
+std::string ByteToUtf8(unsigned char b);
+
+// The UTF-8 form of a code point, or empty for a surrogate or a value above U+10FFFF.
+std::string CodePointToUtf8(char32_t cp);
+
+// Whether utf8 is exactly one well-formed sequence, with its code point in *cp.
+bool DecodeOne(std::string_view utf8, char32_t *cp);
+
+// Whether a character belongs inside a word: a letter or a combining mark, by its Unicode category.
+bool IsLetterOrMark(char32_t cp);
+
+// Where utf8 stops being well-formed: the offset of the first byte that does not begin a well-formed
+// sequence, or npos when all of it is well-formed.
+size_t FirstInvalidUtf8(std::string_view utf8);
+
+// For each converted byte of t (and its end), how many characters of t.source lie before it: a
+// well-formed sequence or a byte of invalid UTF-8 is one character, and in an 8-bit encoding a byte
+// is. After NFC one byte may stand for several characters of the source, so this is what an offset in
+// the source's own characters needs.
+std::vector<uint32_t> CharacterOffsets(const Cp1252Text &t);
 
 }  // namespace orta::text
 

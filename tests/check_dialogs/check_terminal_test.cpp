@@ -66,6 +66,23 @@ TEST_F(CheckTerminalTest, OrtaCheckCorrectsTwoWordsOfATextFile) {
     EXPECT_EQ(ReadBytes(text), "Mix the ingredients with the sugar.\nBake for an hour \xF0\x9F\x8D\xB0.\n");
 }
 
+// Decomposed letters are the letters the dictionary knows, and come back decomposed, byte for byte,
+// wherever the check changed nothing; so do the characters code page 1252 lacks.
+TEST_F(CheckTerminalTest, OrtaCheckCorrectsADecomposedTextAndKeepsEveryOtherByte) {
+    const std::string text = dir_.File("decomposed.txt");
+    const std::string cafe = "cafe\xCC\x81";
+    WriteBytes(text,
+               "The " + cafe + " serves a cakke and " + cafe + " for two \xF0\x9F\x8D\xB0 q\xCC\x81.\n");
+    pane_.Run(Quote(ORTA_TOOL_PATH) + " check --settings " + Quote(ini_) + " " + Quote(text));
+    ASSERT_TRUE(pane_.WaitForText("[cakke")) << pane_.Capture().text << pane_.Errors();
+    ASSERT_TRUE(pane_.WaitForText("[cake ")) << pane_.Capture().text;
+    ASSERT_NO_FATAL_FAILURE(ChangeTheLastAndClose(pane_));
+    EXPECT_EQ(pane_.ExitStatus(), "0\n") << pane_.Errors();
+    EXPECT_EQ(ReadBytes(text),
+              "The " + cafe + " serves a cake and " + cafe + " for two \xF0\x9F\x8D\xB0 q\xCC\x81.\n")
+        << orta_test::Show(ReadBytes(text));
+}
+
 // The check works on terminated text: a file with a NUL byte would come back cut at it and be written
 // so. It is refused before any dialog opens, and the file stays as it was.
 TEST_F(CheckTerminalTest, OrtaCheckRefusesAFileWithANulByte) {

@@ -151,8 +151,11 @@ TEST_F(PipeTest, OffsetsCountCharactersOfTheLineAsSent) {
         {"good\xF0\x9F\x98\x80recieve", {"*", Miss("recieve", 5)}},
         {"good \xE2\x86\x92 recieve", {"*", Miss("recieve", 7)}},
         {"\xCE\xB1\xCE\xB2\xCE\xB3 good", {"# \xCE\xB1\xCE\xB2\xCE\xB3 0", "*"}},
-        // e and a combining acute accent: one word of two letters and the mark.
-        {"cafe\xCC\x81 recieve", {"# cafe\xCC\x81 0", Miss("recieve", 6)}},
+        // e and a combining acute accent are é: one word, found, and the offsets after it count both.
+        {"cafe\xCC\x81 recieve", {"*", Miss("recieve", 6)}},
+        {"^cafe\xCC\x81 cafe\xCC\x81 recieve", {"*", "*", Miss("recieve", 13)}},
+        // A mark NFC cannot join into a character of the code page stays a letter the code page lacks.
+        {"q\xCC\x81 recieve", {"# q\xCC\x81 0", Miss("recieve", 3)}},
         {"good\xFF\xFE recieve", {"*", Miss("recieve", 7)}},
         {"\xE2\x80\x9Cgood\xE2\x80\x9D recieve", {"*", Miss("recieve", 7)}},
     };

@@ -1,11 +1,12 @@
 // The UTF-8 <-> code page 1252 conversion at the system's edges: one table of texts, each converted both
-// ways and checked byte for byte, then the invalid-input sweeps and the helpers that keep nothing aside.
-// This file is UTF-8; its plain string literals are UTF-8 text.
+// ways and checked byte for byte, the NFC table, the edits written back, then the invalid-input sweeps
+// and the helpers that keep nothing aside. This file is UTF-8; its plain string literals are UTF-8 text.
 #include "platform/text/cp1252.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -16,11 +17,14 @@
 
 namespace {
 
+using orta::text::CharacterOffsets;
+using orta::text::Cp1252Text;
 using orta::text::Cp1252ToUtf8;
 using orta::text::Encoding;
 using orta::text::FirstInvalidUtf8;
 using orta::text::FromText;
 using orta::text::FromUtf8;
+using orta::text::FromUtf8OrLatin1;
 using orta::text::kPlaceholder;
 using orta::text::kReplacementUtf8;
 using orta::text::ToText;
@@ -42,6 +46,20 @@ std::string B(std::string_view notation) {
 }
 
 const std::string P(1, static_cast<char>(kPlaceholder));
+
+// The original bytes each placeholder stands for, in order.
+std::vector<std::string> Aside(const Cp1252Text &t) {
+    std::vector<std::string> aside;
+    for (size_t i = 0; i < t.converted.size(); ++i)
+        if (static_cast<unsigned char>(t.converted[i]) == kPlaceholder) aside.emplace_back(t.SourceOf(i));
+    return aside;
+}
+
+// The text converted back after its bytes were edited to `edited`.
+std::string Edited(Cp1252Text t, const std::string &edited) {
+    t.bytes = edited;
+    return ToUtf8(t);
+}
 
 struct Case {
     const char *name;
@@ -77,7 +95,7 @@ const std::vector<Case> kCases = {
     // Characters code page 1252 cannot hold: one placeholder each, the whole sequence kept aside.
     {"Emoji", "bœuf 🍲 prêt", B("b{9C}uf {81} pr{EA}t"), {"🍲"}},
     {"Cjk", "豆腐 et soja", P + P + " et soja", {"豆", "腐"}},
-    {"CombiningMark", B("cre{CC}{80}me"), "cre" + P + "me", {B("{CC}{80}")}},
+    {"MarkWithoutComposedForm", B("q{CC}{80}"), "q" + P, {B("{CC}{80}")}},
     {"OtherLatin", "Łódź", B("{81}{F3}d{81}"), {"Ł", "ź"}},
     {"Boundaries",
      B("{ED}{9F}{BF}{EE}{80}{80}{EF}{BF}{BF}{F0}{90}{80}{80}{F4}{8F}{BF}{BF}"),
@@ -111,8 +129,8 @@ TEST_P(Cp1252Cases, ConvertsAndRoundTrips) {
     const Case &c = GetParam();
     orta::text::Cp1252Text t = FromUtf8(c.utf8);
     EXPECT_EQ(t.bytes, c.cp1252);
-    EXPECT_EQ(t.aside, c.aside);
-    EXPECT_EQ(ToUtf8(t.bytes, t.aside), c.utf8);
+    EXPECT_EQ(Aside(t), c.aside);
+    EXPECT_EQ(ToUtf8(t), c.utf8);
 }
 
 // The first invalid byte is where the conversion first keeps a single byte aside: valid sequences that
@@ -134,7 +152,7 @@ TEST_P(Cp1252Cases, FirstInvalidByteIsTheFirstKeptAsideAlone) {
     const orta::text::Cp1252Text t = FromText(c.utf8, Encoding::kUtf8);
     EXPECT_EQ(t.bytes, c.cp1252);
     std::string back;
-    ASSERT_TRUE(ToText(t.bytes, t.aside, Encoding::kUtf8, &back));
+    ASSERT_TRUE(ToText(t, &back));
     EXPECT_EQ(back, c.utf8);
 }
 
@@ -154,6 +172,144 @@ INSTANTIATE_TEST_SUITE_P(Texts, Cp1252Cases, ::testing::ValuesIn(kCases),
                              return std::string(info.param.name);
                          });
 
+// NFC: what it joins into a character of the code page becomes that byte, standing for all its original
+// bytes; every other character and invalid byte stays as it was. Each text comes back exactly.
+const std::vector<Case> kNfcCases = {
+    {"DecomposedE", B("cafe{CC}{81}"), B("caf{E9}"), {}},
+    {"DecomposedCapitalFirst", B("E{CC}{81}cole"), B("{C9}cole"), {}},
+    {"SingletonAngstromSign", "\u212B", B("{C5}"), {}},
+    {"ComposedLetterThenMark", "\u00E9\u0301", B("{E9}") + P, {"\u0301"}},
+    {"LetterWithTwoMarksOneJoins", "e\u0301\u0301", B("{E9}") + P, {"\u0301"}},
+    {"LetterWithTwoMarksNfcLacks", "e\u0323\u0302", "e" + P + P, {"\u0323", "\u0302"}},
+    {"MarkReorderedBeforeTheJoinedOne", "a\u0301\u0327", B("{E1}") + P, {"\u0327"}},
+    {"MarksNfcCannotJoinAfterReordering",
+     "a\u0327\u0301\u0301",
+     "a" + P + P + P,
+     {"\u0327", "\u0301", "\u0301"}},
+    {"HangulComposed", "\uD55C", P, {"\uD55C"}},
+    {"HangulJamo", "\u1112\u1161\u11AB", P + P + P, {"\u1112", "\u1161", "\u11AB"}},
+    {"MarkAfterPlaceholder", "\u8C46\u0301", P + P, {"\u8C46", "\u0301"}},
+    {"MarkAfterInvalidByte", B("{FF}{CC}{81}e"), P + P + "e", {B("{FF}"), "\u0301"}},
+    {"InvalidByteBetweenLetterAndMark", B("e{FF}{CC}{81}"), "e" + P + P, {B("{FF}"), "\u0301"}},
+    {"MarkFirst", B("{CC}{81}e"), P + "e", {"\u0301"}},
+};
+
+class NfcCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(NfcCases, JoinsWhatTheCodePageHoldsAndComesBackExactly) {
+    const Case &c = GetParam();
+    const Cp1252Text t = FromUtf8(c.utf8);
+    EXPECT_EQ(t.bytes, c.cp1252);
+    EXPECT_EQ(Aside(t), c.aside);
+    EXPECT_EQ(ToUtf8(t), c.utf8);
+    std::string exact;
+    EXPECT_EQ(Utf8ToCp1252Exact(c.utf8, &exact), c.aside.empty());
+    if (c.aside.empty()) {
+        EXPECT_EQ(exact, c.cp1252);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, NfcCases, ::testing::ValuesIn(kNfcCases),
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// Edits written back: every byte outside the edited words is its original, decomposed or invalid as it
+// was; an edited word is written whole in NFC.
+TEST(Cp1252, EditsKeepEveryUnchangedByte) {
+    const std::string cafe = B("cafe{CC}{81}"), creme = B("cre{CC}{80}me");
+    struct Edit {
+        const char *name;
+        std::string utf8, edited, expected;
+    } cases[] = {
+        {"ReplaceBefore", "teh " + cafe, B("the caf{E9}"), "the " + cafe},
+        {"ReplaceAfter", cafe + " teh", B("caf{E9} the"), cafe + " the"},
+        {"ReplaceBetween", cafe + " teh " + creme, B("caf{E9} the cr{E8}me"), cafe + " the " + creme},
+        {"DeleteDoubledWord", cafe + " the the " + creme, B("caf{E9} the cr{E8}me"), cafe + " the " + creme},
+        {"SeveralEdits", "teh " + cafe + ", teh " + creme + ", teh", B("the caf{E9}, the cr{E8}me, the"),
+         "the " + cafe + ", the " + creme + ", the"},
+        {"EditTouchesDecomposedWord", cafe + "s " + creme, B("caf{E9} cr{E8}me"), "caf\u00E9 " + creme},
+        {"EditInsideDecomposedWord", B("de{CC}{81}ja{CC}{80} vu"), B("d{E9}j{E0} vus"),
+         B("de{CC}{81}ja{CC}{80} vus")},
+        {"ReplaceLetterOfDecomposedWord", B("de{CC}{81}jo{CC}{80}"), B("d{E9}j{E0}"), "d\u00E9j\u00E0"},
+        {"NextToForeignCharacters", "\u8C46\u8150 teh", P + P + " the", "\u8C46\u8150 the"},
+        {"BetweenInvalidBytes", B("{FF}teh{FE} x"), P + "the" + P + " x", B("{FF}the{FE} x")},
+        {"PlaceholderInEditedWordKeepsItsOriginal", "a\u0141ub x", "a" + P + "u x", "a\u0141u x"},
+        {"EverythingReplaced", cafe, "tea", "tea"},
+        {"EverythingDeleted", cafe + " " + creme, "", ""},
+    };
+    for (const Edit &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Edited(FromUtf8(c.utf8), c.edited), c.expected);
+    }
+}
+
+// Many edits far apart in a long text: each comes back corrected, and every other byte as it was.
+TEST(Cp1252, ManyEditsInALongTextKeepEveryUnchangedByte) {
+    const std::string decomposed = B("cafe{CC}{81} nai{CC}{88}ve ");
+    std::string utf8, edited, expected;
+    for (int i = 0; i < 500; ++i) {
+        const bool edit = i % 7 == 3;
+        utf8 += decomposed + (i % 2 ? "teh " : "recieve ");
+        edited += B("caf{E9} na{EF}ve ") + (edit ? (i % 2 ? "the " : "") : (i % 2 ? "teh " : "recieve "));
+        expected += decomposed + (edit ? (i % 2 ? "the " : "") : (i % 2 ? "teh " : "recieve "));
+    }
+    EXPECT_EQ(Edited(FromUtf8(utf8), edited), expected);
+}
+
+// Offsets in the source: of each converted byte in bytes, and in characters, where one byte may stand
+// for a letter and its marks and one placeholder for a byte of invalid UTF-8.
+TEST(Cp1252, SourceOffsetsInBytesAndCharacters) {
+    struct Offsets {
+        std::string text;
+        Encoding encoding;
+        std::vector<uint32_t> bytes, characters;
+    } cases[] = {
+        {B("cafe{CC}{81} x"), Encoding::kUtf8, {0, 1, 2, 3, 6, 7, 8}, {0, 1, 2, 3, 5, 6, 7}},
+        {B("caf{C3}{A9} x"), Encoding::kUtf8, {0, 1, 2, 3, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 6}},
+        {B("{FF}\u8C46e{CC}{81}"), Encoding::kUtf8, {0, 1, 4, 7}, {0, 1, 2, 4}},
+        {B("{E9}t{E9}"), Encoding::kLatin1, {0, 1, 2, 3}, {0, 1, 2, 3}},
+        {"", Encoding::kUtf8, {0}, {0}},
+    };
+    for (const Offsets &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Cp1252Text t = FromText(c.text, c.encoding);
+        EXPECT_EQ(t.from, c.bytes);
+        EXPECT_EQ(CharacterOffsets(t), c.characters);
+    }
+}
+
+// Well-formed UTF-8 is read as UTF-8; anything else as Latin-1, one character a byte, and written back
+// in the encoding it was read in.
+TEST(Cp1252, ReadsUtf8OrElseLatin1) {
+    struct Read {
+        std::string text;
+        Encoding encoding;
+        std::string cp1252;
+    } cases[] = {
+        {"caf\u00E9", Encoding::kUtf8, B("caf{E9}")},
+        {B("cafe{CC}{81}"), Encoding::kUtf8, B("caf{E9}")},
+        {B("caf{E9}"), Encoding::kLatin1, B("caf{E9}")},
+        {B("caf{C3}{A9} {E9}"), Encoding::kLatin1, B("caf{C3}{A9} {E9}")},
+        {B("{80}"), Encoding::kLatin1, P},
+        {"", Encoding::kUtf8, ""},
+    };
+    for (const Read &c : cases) {
+        SCOPED_TRACE(c.text);
+        Cp1252Text t = FromUtf8OrLatin1(c.text);
+        EXPECT_EQ(t.encoding, c.encoding);
+        EXPECT_EQ(t.bytes, c.cp1252);
+        std::string back;
+        ASSERT_TRUE(ToText(t, &back));
+        EXPECT_EQ(back, c.text);
+    }
+    Cp1252Text t = FromUtf8OrLatin1(B("{E9}t{E9} teh"));
+    t.bytes = B("{E9}t{E9} the");
+    std::string back;
+    ASSERT_TRUE(ToText(t, &back));
+    EXPECT_EQ(back, B("{E9}t{E9} the"));
+}
+
 // Converts from a heap buffer of exactly the input's size, so that a read past the end is a sanitizer
 // error rather than a read of a string's terminator.
 orta::text::Cp1252Text FromExactBuffer(const std::string &s) {
@@ -167,7 +323,7 @@ TEST(Cp1252, EveryPrefixRoundTripsWithoutOverread) {
     for (size_t n = 0; n <= text.size(); ++n) {
         const std::string prefix = text.substr(0, n);
         orta::text::Cp1252Text t = FromExactBuffer(prefix);
-        EXPECT_EQ(ToUtf8(t.bytes, t.aside), prefix) << "prefix of " << n << " bytes";
+        EXPECT_EQ(ToUtf8(t), prefix) << "prefix of " << n << " bytes";
     }
 }
 
@@ -178,7 +334,7 @@ TEST(Cp1252, EveryTwoByteInputRoundTrips) {
             s[0] = static_cast<char>(a);
             s[1] = static_cast<char>(b);
             orta::text::Cp1252Text t = FromExactBuffer(s);
-            ASSERT_EQ(ToUtf8(t.bytes, t.aside), s) << a << " " << b;
+            ASSERT_EQ(ToUtf8(t), s) << a << " " << b;
         }
     }
 }
@@ -192,12 +348,12 @@ TEST(Cp1252, LongerSequencesAtTheEdgesRoundTrip) {
             for (unsigned char c : edges) {
                 std::string s = {static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)};
                 orta::text::Cp1252Text t = FromExactBuffer(s);
-                ASSERT_EQ(ToUtf8(t.bytes, t.aside), s);
+                ASSERT_EQ(ToUtf8(t), s);
                 s.push_back('\0');
                 for (unsigned char d : edges) {
                     s[3] = static_cast<char>(d);
                     t = FromExactBuffer(s);
-                    ASSERT_EQ(ToUtf8(t.bytes, t.aside), s);
+                    ASSERT_EQ(ToUtf8(t), s);
                 }
             }
         }
@@ -215,20 +371,20 @@ TEST(Cp1252, EveryByteButThePlaceholderSurvivesUtf8AndBack) {
         std::string back;
         ASSERT_TRUE(Utf8ToCp1252Exact(utf8, &back)) << b;
         EXPECT_EQ(back, byte) << b;
-        EXPECT_TRUE(FromUtf8(utf8).aside.empty()) << b;
+        EXPECT_EQ(FromUtf8(utf8).bytes, byte) << b;
     }
 }
 
-TEST(Cp1252, PlaceholdersWithNothingAsideBecomeReplacementCharacters) {
-    const std::vector<std::string> aside = {"🍲"};
-    EXPECT_EQ(ToUtf8("a" + P + "b" + P, aside), "a🍲b" + std::string(kReplacementUtf8));
+// An edit that adds a placeholder has no original for it; one that removes placeholders drops theirs.
+TEST(Cp1252, PlaceholdersWithoutAnOriginalBecomeReplacementCharacters) {
+    EXPECT_EQ(Edited(FromUtf8("a🍲b"), "a" + P + "b" + P), "a🍲b" + std::string(kReplacementUtf8));
+    EXPECT_EQ(Edited(FromUtf8("豆腐 soja"), P + " soja"), "豆 soja");
+    EXPECT_EQ(Edited(FromUtf8("豆腐 soja"), "soja"), "soja");
     EXPECT_EQ(Cp1252ToUtf8(P + "x"), std::string(kReplacementUtf8) + "x");
-}
-
-TEST(Cp1252, AsideLeftOverIsDropped) {
-    const std::vector<std::string> aside = {"豆", "腐"};
-    EXPECT_EQ(ToUtf8(P + " soja", aside), "豆 soja");
-    EXPECT_EQ(ToUtf8("soja", aside), "soja");
+    // A text that no conversion made (an absent title, set later) has no originals at all.
+    Cp1252Text made;
+    made.bytes = B("caf{E9}") + P;
+    EXPECT_EQ(ToUtf8(made), "caf\u00E9" + std::string(kReplacementUtf8));
 }
 
 TEST(Cp1252, ExactConversionNeverYieldsAPlaceholder) {
@@ -270,11 +426,11 @@ TEST(Cp1252, EightBitEncodingsKeepEveryByteAsideOrInPlace) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        const orta::text::Cp1252Text t = FromText(c.text, c.encoding);
+        Cp1252Text t = FromText(c.text, c.encoding);
         EXPECT_EQ(t.bytes, c.cp1252);
-        EXPECT_EQ(t.aside, c.aside);
+        EXPECT_EQ(Aside(t), c.aside);
         std::string back;
-        ASSERT_TRUE(ToText(t.bytes, t.aside, c.encoding, &back));
+        ASSERT_TRUE(ToText(t, &back));
         EXPECT_EQ(back, c.text);
     }
     // Every byte of either encoding comes back from a text that holds them all.
@@ -284,7 +440,7 @@ TEST(Cp1252, EightBitEncodingsKeepEveryByteAsideOrInPlace) {
     for (Encoding e : {Encoding::kLatin1, Encoding::kCp1252}) {
         const orta::text::Cp1252Text t = FromText(all, e);
         std::string back;
-        ASSERT_TRUE(ToText(t.bytes, t.aside, e, &back));
+        ASSERT_TRUE(ToText(t, &back));
         EXPECT_EQ(back, all);
     }
 }
@@ -293,20 +449,22 @@ TEST(Cp1252, EightBitEncodingsKeepEveryByteAsideOrInPlace) {
 TEST(Cp1252, EightBitEncodingsRefuseWhatTheyCannotHold) {
     struct Case {
         Encoding encoding;
-        std::string cp1252;
-        std::vector<std::string> aside;
+        std::string text;    // as read
+        std::string edited;  // its code page 1252 form after an edit
         size_t at;
     } cases[] = {
-        {Encoding::kLatin1, B("b{9C}uf"), {}, 1},       // œ
-        {Encoding::kLatin1, B("caf{E9} {80}"), {}, 5},  // €
-        {Encoding::kLatin1, "a" + P + "b" + P, {B("{80}")}, 3},
-        {Encoding::kCp1252, "ab" + P, {}, 2},
+        {Encoding::kLatin1, "buf", B("b{9C}uf"), 1},              // œ
+        {Encoding::kLatin1, B("caf{E9}"), B("caf{E9} {80}"), 5},  // €
+        {Encoding::kLatin1, B("a{80}b"), "a" + P + "b" + P, 3},   // a placeholder without its original
+        {Encoding::kCp1252, "ab", "ab" + P, 2},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.cp1252);
+        SCOPED_TRACE(c.edited);
+        Cp1252Text t = FromText(c.text, c.encoding);
+        t.bytes = c.edited;
         std::string out = "untouched";
         size_t at = 0;
-        EXPECT_FALSE(ToText(c.cp1252, c.aside, c.encoding, &out, &at));
+        EXPECT_FALSE(ToText(t, &out, &at));
         EXPECT_EQ(at, c.at);
         EXPECT_EQ(out, "untouched");
     }

@@ -330,6 +330,34 @@ TEST_F(CookbookFileTest, ACorrectionChangesTheFileOnlyInsideItsString) {
     }
 }
 
+// Decomposed letters (e and a combining grave accent) are the letters of code page 1252 inside, and the
+// file keeps them decomposed: a field nobody corrected byte for byte, a corrected one in every byte the
+// correction did not touch, the corrected word in NFC.
+TEST_F(CookbookFileTest, DecomposedTextStaysAsItWasAroundACorrection) {
+    const std::string creme = "cre\xCC\x80me", tres = "tre\xCC\x80s";
+    const std::string original = R"({"sections": [{"name": "Desserts", "recipes": [{"title": ")" + creme +
+                                 R"( \u00e0 la vanille", "description": "Une )" + creme + " " + tres +
+                                 R"( fiine, tr\u00e8s douce."}]}]})";
+    WriteBytes(path_, original);
+    Cookbook book;
+    ASSERT_EQ(book.Open(path_), CookbookResult::kOk) << book.error();
+    RTCBookItem *recipe = book.Recipes(0)[0];
+    EXPECT_EQ(recipe->title().bytes, "cr\xE8me \xE0 la vanille");
+    Correct(recipe, {kRecipeDescription, 0}, "Une cr\xE8me tr\xE8s fine, tr\xE8s douce.");
+    ASSERT_EQ(book.CommitChanges(false), 1);
+    EXPECT_EQ(ReadBytes(path_),
+              Replaced(original, "Une " + creme + " " + tres + R"( fiine, tr\u00e8s douce.")",
+                       "Une " + creme + " " + tres + " fine, tr\xC3\xA8s douce.\""))
+        << Show(ReadBytes(path_));
+    // A correction of the decomposed word itself writes it in NFC.
+    Cookbook again;
+    ASSERT_EQ(again.Open(path_), CookbookResult::kOk) << again.error();
+    Correct(again.Recipes(0)[0], {kRecipeTitle, 0}, "cr\xE8mes \xE0 la vanille");
+    ASSERT_EQ(again.CommitChanges(false), 1);
+    EXPECT_NE(ReadBytes(path_).find("\"title\": \"cr\xC3\xA8mes \xC3\xA0 la vanille\""), std::string::npos)
+        << Show(ReadBytes(path_));
+}
+
 TEST_F(CookbookFileTest, ARecipeWithoutATitleGetsOneInItsOwnStyle) {
     struct TitleCase {
         const char *name;

@@ -107,6 +107,14 @@ TEST(ListTool, UserDictionariesAndTextOutsideTheCodePage) {
               "0\tAUTO_CHANGE\tTeh\tThe\n"
               "24\tMISSPELLED\tzzq\tzzq\n"
               "32\tAUTO_CHANGE\tteh\tthe\n");
+    // Decomposed, soufflé is the word of the dictionary, and the offsets are of the bytes as given.
+    WriteBytes(text, "Teh souffle\xCC\x81, zzq and teh.");
+    run = RunTool(dir, {"list", "--lex", user, "--format", "tsv", text});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out,
+              "0\tAUTO_CHANGE\tTeh\tThe\n"
+              "15\tMISSPELLED\tzzq\tzzq\n"
+              "23\tAUTO_CHANGE\tteh\tthe\n");
     // Read from standard input, with spelling off: nothing is reported.
     run = RunTool(dir, {"list", "--lex", user, "--clear", "CheckSpelling"}, "", text);
     EXPECT_EQ(run.status, 0) << run.err;

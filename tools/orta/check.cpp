@@ -1,8 +1,8 @@
 // orta check: checks a text file (UTF-8 unless told otherwise) interactively in the check-spelling
 // dialog, in the terminal, through the exported spell checker as any host component would, and writes
 // the corrected text back in its own encoding (through a replacement file, so the old text stays whole
-// until the new one is complete) only when it changed, or to --output. Text that code page 1252 cannot
-// hold comes back exactly as it was.
+// until the new one is complete) only when it changed, or to --output. Every byte no correction touched
+// (decomposed letters, text that code page 1252 cannot hold, anything) comes back exactly as it was.
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -228,16 +228,18 @@ int RunCheck(const Args &args) {
     if (status != kExitOk) return status;
 
     // Every character the code page cannot hold must still have its place, or it cannot be put back.
-    if (Placeholders(corrected) != converted.aside.size()) {
+    if (Placeholders(corrected) != Placeholders(converted.bytes)) {
         PrintError("check: the corrected text lost characters it cannot show; nothing written");
         return kExitFailure;
     }
     // Written back in the encoding it came in, or not at all: never a file of two encodings.
     std::string result;
     size_t at = 0;
-    if (!text::ToText(corrected, converted.aside, o.encoding, &result, &at)) {
-        PrintError("check: a correction holds '" + text::Cp1252ToUtf8(corrected.substr(at, 1)) + "', which " +
-                   EncodingName(o.encoding) + " cannot hold; nothing written");
+    const bool unchanged = corrected == converted.bytes;
+    converted.bytes = std::move(corrected);
+    if (!text::ToText(converted, &result, &at)) {
+        PrintError("check: a correction holds '" + text::Cp1252ToUtf8(converted.bytes.substr(at, 1)) +
+                   "', which " + EncodingName(o.encoding) + " cannot hold; nothing written");
         return kExitFailure;
     }
     uint32_t words = 0, changed = 0, problems = 0;
@@ -247,7 +249,7 @@ int RunCheck(const Args &args) {
         fwrite(result.data(), 1, result.size(), stdout);  // a failure is told when standard output closes
         return kExitOk;
     }
-    if (o.output.empty() && corrected == converted.bytes) return kExitOk;  // unchanged: nothing to write
+    if (o.output.empty() && unchanged) return kExitOk;  // unchanged: nothing to write
     kernel::ClearFileError();
     if (!target.Write(result) || !target.Finish() || !target.Commit()) {
         PrintError("check: " + kernel::LastFileError() + "; the file is as it was");

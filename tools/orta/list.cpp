@@ -90,30 +90,6 @@ std::string FlagNames(int flags) {
     return names;
 }
 
-// Byte offsets in the input of each byte of its code page 1252 form (and of its end), so that a reported
-// offset points into the text exactly as the user gave it, whatever it held. An 8-bit input has one
-// byte a character; a placeholder stands for the bytes kept aside for it.
-std::vector<uint32_t> InputOffsets(const text::Cp1252Text &text, text::Encoding encoding) {
-    size_t inputLength[256];
-    for (int c = 0; c < 256; ++c)
-        inputLength[c] = encoding == text::Encoding::kUtf8
-                             ? text::Cp1252ToUtf8(std::string(1, static_cast<char>(c))).size()
-                             : 1;
-    std::vector<uint32_t> offsets(text.bytes.size() + 1);
-    uint32_t at = 0;
-    size_t aside = 0;
-    for (size_t i = 0; i < text.bytes.size(); ++i) {
-        offsets[i] = at;
-        const auto c = static_cast<unsigned char>(text.bytes[i]);
-        if (c == text::kPlaceholder && aside < text.aside.size())
-            at += static_cast<uint32_t>(text.aside[aside++].size());
-        else
-            at += static_cast<uint32_t>(inputLength[c]);
-    }
-    offsets[text.bytes.size()] = at;
-    return offsets;
-}
-
 int EngineFailure(const std::string &what, int code) {
     PrintError("list: " + what + ": " + ResultCodeText(code));
     return kExitUsage;
@@ -139,8 +115,9 @@ int RunList(const Args &args) {
             PrintError("list: " + error);
             return kExitUsage;
         }
-        const std::vector<uint32_t> offsets =
-            o.tsv ? InputOffsets(text, o.encoding) : std::vector<uint32_t>();
+        // Where each converted byte begins in the input, so that a reported offset points into the text
+        // exactly as the user gave it (at a word's first character, even one NFC joined with its marks).
+        const std::vector<uint32_t> &offsets = text.from;
         std::string bytes = text.bytes;
         const uint32_t length = static_cast<uint32_t>(bytes.size());
         bytes.push_back('\0');  // the block's capacity is one byte more than the text

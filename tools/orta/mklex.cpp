@@ -86,12 +86,10 @@ std::vector<std::string> ReadWords(std::string_view utf8, Dropped *dropped) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (IsBlank(line)) continue;
         const text::Cp1252Text converted = text::FromUtf8(line);
-        if (!converted.aside.empty()) {
-            // The converter keeps a lone byte aside for input that is not UTF-8, and a whole sequence
-            // for a character that code page 1252 lacks.
-            bool invalid = false;
-            for (const std::string &a : converted.aside)
-                invalid = invalid || a.size() == 1;
+        if (converted.bytes.find(static_cast<char>(text::kPlaceholder)) != std::string::npos) {
+            // A placeholder stands for a byte of input that is not UTF-8 or a character that code
+            // page 1252 lacks.
+            const bool invalid = text::FirstInvalidUtf8(line) != std::string_view::npos;
             ++(invalid ? dropped->notUtf8 : dropped->notCp1252);
             continue;
         }

@@ -8,15 +8,14 @@
 //
 // Offsets are characters of the line as the client sent it, counting a leading `^`, because that is
 // what clients add to their own character positions. Converting the line to code page 1252 gives one
-// byte per character (a placeholder for each character the code page lacks), so a byte offset in the
-// engine's text is that character offset. A word holding characters the code page lacks cannot be in
+// byte per character after NFC (a placeholder for each character the code page lacks), so one byte of
+// the engine's text may stand for a letter and its marks: the conversion tells how many characters of
+// the client's line lie before each byte. A word holding characters the code page lacks cannot be in
 // any of ORTA's dictionaries: it is answered `#` (misspelled, nothing to offer) as one word, with its
 // offset, unless it was accepted for this run.
 #include <errno.h>
-#include <locale.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <wctype.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -142,82 +141,36 @@ bool IsFile(const std::string &path) {
 // What the engine keeps of a word: longer ones would be cut to a prefix that is another word.
 constexpr size_t kLongestWord = ORTA_WORD_SIZE - 1;
 
-// Whether a character the code page lacks (given as the UTF-8 bytes kept aside for its placeholder)
-// belongs inside a word: a letter, or a combining mark that sits on one.
-class ForeignLetters {
-  public:
-    ForeignLetters() : locale_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0))) {}
-    ~ForeignLetters() {
-        if (locale_) freelocale(locale_);
-    }
-    ForeignLetters(const ForeignLetters &) = delete;
-    ForeignLetters &operator=(const ForeignLetters &) = delete;
-
-    bool IsLetter(const std::string &utf8) const {
-        const uint32_t c = Decode(utf8);
-        if (c == 0) return false;  // a byte of invalid UTF-8
-        if ((c >= 0x300 && c <= 0x36F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
-            (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F))
-            return true;
-        // Without a Unicode character table every such character counts as a letter: a word is then
-        // answered as one piece rather than cut where the code page fails it.
-        if (!locale_) return true;
-        return iswalpha_l(static_cast<wint_t>(c), locale_) != 0;
-    }
-
-  private:
-    // The code point of one well-formed sequence of two to four bytes, else 0.
-    static uint32_t Decode(const std::string &s) {
-        const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-        if (s.size() == 2 && (b(0) & 0xE0) == 0xC0) return (b(0) & 0x1Fu) << 6 | (b(1) & 0x3Fu);
-        if (s.size() == 3 && (b(0) & 0xF0) == 0xE0)
-            return (b(0) & 0x0Fu) << 12 | (b(1) & 0x3Fu) << 6 | (b(2) & 0x3Fu);
-        if (s.size() == 4 && (b(0) & 0xF8) == 0xF0)
-            return (b(0) & 0x07u) << 18 | (b(1) & 0x3Fu) << 12 | (b(2) & 0x3Fu) << 6 | (b(3) & 0x3Fu);
-        return 0;
-    }
-    locale_t locale_;
-};
-
-// One line (or the rest of one) as the engine reads it: a code page 1252 byte per character, where
-// each character's bytes begin in the client's line, and which placeholders stand for letters.
+// One line (or the rest of one) as the engine reads it: a code page 1252 byte per character (after
+// NFC), where each byte's characters begin in the client's line (in bytes and in characters), and which
+// placeholders stand for letters or marks the code page lacks (which belong inside a word).
 struct LineText {
     std::string bytes;
-    std::vector<size_t> starts;       // starts[i]: where character i begins in the client's bytes; one more
-    std::vector<bool> foreignLetter;  // a placeholder for a letter the code page lacks
+    std::vector<uint32_t> starts;      // starts[i]: where byte i's characters begin in the client's bytes
+    std::vector<uint32_t> characters;  // characters[i]: how many characters of the line lie before them
+    std::vector<bool> foreignLetter;
 };
 
-LineText Convert(std::string_view line, Encoding encoding, const ForeignLetters &letters) {
-    LineText t;
-    if (encoding == Encoding::kUtf8) {
-        text::Cp1252Text c = text::FromUtf8(line);
-        t.bytes = std::move(c.bytes);
-        size_t at = 0, aside = 0;
-        for (unsigned char b : t.bytes) {
-            t.starts.push_back(at);
-            if (b == text::kPlaceholder && aside < c.aside.size()) {
-                t.foreignLetter.push_back(letters.IsLetter(c.aside[aside]));
-                at += c.aside[aside++].size();
-            } else {
-                t.foreignLetter.push_back(false);
-                at += text::Cp1252ToUtf8(std::string(1, static_cast<char>(b))).size();
-            }
-        }
-        t.starts.push_back(at);
-        return t;
-    }
-    // One byte a character; Latin-1's controls 0x80-0x9F, whose bytes code page 1252 uses for letters
+LineText Convert(std::string_view line, Encoding encoding) {
+    // In an 8-bit encoding Latin-1's controls 0x80-0x9F, whose bytes code page 1252 uses for letters
     // and signs, become placeholders rather than change meaning (but the four it leaves to them).
-    t.bytes = text::FromText(line, encoding).bytes;
-    for (size_t i = 0; i <= line.size(); ++i)
-        t.starts.push_back(i);
-    t.foreignLetter.assign(line.size(), false);
+    text::Cp1252Text c = text::FromText(line, encoding);
+    LineText t;
+    t.characters = text::CharacterOffsets(c);
+    for (size_t i = 0; i < c.bytes.size(); ++i) {
+        char32_t cp = 0;
+        t.foreignLetter.push_back(static_cast<unsigned char>(c.bytes[i]) == text::kPlaceholder &&
+                                  encoding == Encoding::kUtf8 && text::DecodeOne(c.SourceOf(i), &cp) &&
+                                  text::IsLetterOrMark(cp));
+    }
+    t.bytes = std::move(c.bytes);
+    t.starts = std::move(c.from);
     return t;
 }
 
 // A code page 1252 word in the client's encoding; false when the encoding cannot hold it.
 bool ToClient(const std::string &cp1252, Encoding encoding, std::string *out) {
-    return text::ToText(cp1252, {}, encoding, out);
+    return text::Cp1252ToText(cp1252, encoding, out);
 }
 
 // A word the client sent, in code page 1252; false when the code page cannot hold it (or it holds a
@@ -225,7 +178,7 @@ bool ToClient(const std::string &cp1252, Encoding encoding, std::string *out) {
 bool FromClient(std::string_view word, Encoding encoding, std::string *out) {
     if (word.find('\0') != std::string_view::npos) return false;
     text::Cp1252Text converted = text::FromText(word, encoding);
-    if (!converted.aside.empty()) return false;
+    if (converted.bytes.find(static_cast<char>(text::kPlaceholder)) != std::string::npos) return false;
     *out = std::move(converted.bytes);
     return true;
 }
@@ -403,7 +356,7 @@ class Pipe {
                 if (ToClient(p, o_.encoding, &s)) suggestions.push_back(s);
             }
         }
-        const std::string offset = std::to_string(at + shift);
+        const std::string offset = std::to_string(t.characters[at] + shift);
         if (suggestions.empty()) return "# " + original + " " + offset;
         std::string answer = "& " + original + " " + std::to_string(suggestions.size()) + " " + offset + ":";
         for (size_t i = 0; i < suggestions.size(); ++i)
@@ -413,7 +366,7 @@ class Pipe {
 
     // Checks line (what follows the command character, if any, which shift counts) and answers it.
     bool Check(std::string_view line, size_t shift) {
-        const LineText t = Convert(line, o_.encoding, letters_);
+        const LineText t = Convert(line, o_.encoding);
         const size_t n = t.bytes.size();
         std::vector<Answer> answers;
         if (n > 0 && n < kMaxInputBytes)
@@ -473,7 +426,7 @@ class Pipe {
                 if (foreignAccepted_.count(original)) {
                     if (!terse_) answers->push_back({i, "*"});
                 } else {
-                    answers->push_back({i, "# " + original + " " + std::to_string(i + shift)});
+                    answers->push_back({i, "# " + original + " " + std::to_string(t.characters[i] + shift)});
                 }
             }
             i = j;
@@ -514,7 +467,6 @@ class Pipe {
     uint16_t language_ = ORTA_DEFAULT_LANGUAGE;
     int16_t session_ = -1, personal_ = -1;
     bool terse_ = false;
-    ForeignLetters letters_;
     std::set<std::string>
         foreignAccepted_;  // accepted words the code page cannot hold, as the client sent them
 };
