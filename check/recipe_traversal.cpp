@@ -279,8 +279,8 @@ void KRSpellEngine::CommitRecipe() {
     RTCString title;
     recipe->GetTitle(title);
     const std::string reason = owner ? owner->FailureReason() : std::string();
-    DebugLogU("KRSpellEngine: recipe \"%s\" could not be committed%s%s", title.c_str(), reason.empty() ? "" : ": ",
-              reason.c_str());
+    DebugLogU("KRSpellEngine: recipe \"%s\" could not be committed%s%s", title.c_str(),
+              reason.empty() ? "" : ": ", reason.c_str());
     host::ShowFailure(kErrorSavingRecipeText, host::kCheckSpellingTitle, title.c_str(), reason);
 }
 

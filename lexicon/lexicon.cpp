@@ -18,7 +18,9 @@ namespace {
 
 // ---- The compressed kind ---------------------------------------------------------------------------
 
-int16_t CompressedProbe(const char *path, uint16_t *language) { return CLex_Probe(path, language); }
+int16_t CompressedProbe(const char *path, uint16_t *language) {
+    return CLex_Probe(path, language);
+}
 
 int16_t CompressedOpen(LexRecord *record, const char *path, uint32_t budget) {
     record->compressed = new (std::nothrow) CLex();
@@ -56,7 +58,9 @@ void FreeRecord(SessionRecord *session, int16_t slot) {
     session->lexicons[slot] = nullptr;
 }
 
-bool CaseFlag(const SessionRecord *session) { return (session->options & CaseSensitive) != 0; }
+bool CaseFlag(const SessionRecord *session) {
+    return (session->options & CaseSensitive) != 0;
+}
 
 bool IsLexiconAction(uint16_t action) {
     switch (action) {
@@ -115,10 +119,10 @@ using orta::LexRecord;
 using orta::SessionRecord;
 
 // Every entry point on an open lexicon starts with these two checks.
-#define ORTA_CHECK_LEXICON(name)                                             \
-    SessionRecord *session = CheckSession(name, sid);                        \
-    if (!session) return ORTA_ERR_BAD_SESSION;                               \
-    LexRecord *record = CheckLexicon(name, session, lex);                    \
+#define ORTA_CHECK_LEXICON(name)                          \
+    SessionRecord *session = CheckSession(name, sid);     \
+    if (!session) return ORTA_ERR_BAD_SESSION;            \
+    LexRecord *record = CheckLexicon(name, session, lex); \
     if (!record) return ORTA_ERR_BAD_LEXICON
 
 extern "C" {
@@ -144,7 +148,7 @@ int16_t ORTA_OpenLex(int16_t sid, const char *path, uint32_t budget) {
     }
     if (result >= 0) {
         result = record->format == orta::kCompressedLex ? orta::CompressedOpen(record, path, budget)
-                                                         : orta::TLex_Open(&record->text, path);
+                                                        : orta::TLex_Open(&record->text, path);
     }
     if (result < 0) {
         if (record->format == orta::kTextLex) orta::TLex_Close(&record->text);
@@ -197,7 +201,8 @@ int16_t ORTA_AddToLex(int16_t sid, int16_t lex, const char *word, uint16_t actio
     ORTA_CHECK_LEXICON("ORTA_AddToLex");
     if (record->format != orta::kTextLex) return Fail(ORTA_ERR_READ_ONLY, "ORTA_AddToLex: read only lex");
     if (!orta::IsLexiconAction(action))
-        return Fail(ORTA_ERR_UNKNOWN_ACTION, "ORTA_AddToLex: unknown action %hd", static_cast<int16_t>(action));
+        return Fail(ORTA_ERR_UNKNOWN_ACTION, "ORTA_AddToLex: unknown action %hd",
+                    static_cast<int16_t>(action));
     char working[ORTA_WORD_SIZE];
     MakeWorkingWord(word ? word : "", session->options, working);
     // Stored with the straight apostrophe, which lookups try first and every word list uses.
@@ -224,7 +229,8 @@ int16_t ORTA_FindLexWord(int16_t sid, int16_t lex, const char *word, char *other
 
 int32_t ORTA_GetLex(int16_t sid, int16_t lex, char *buffer, uint32_t size) {
     ORTA_CHECK_LEXICON("ORTA_GetLex");
-    if (record->format != orta::kTextLex) return Fail(ORTA_ERR_UNSUPPORTED, "ORTA_GetLex: unsupported action");
+    if (record->format != orta::kTextLex)
+        return Fail(ORTA_ERR_UNSUPPORTED, "ORTA_GetLex: unsupported action");
     if (!buffer) size = 0;
     return orta::TLex_List(&record->text, buffer, size);
 }

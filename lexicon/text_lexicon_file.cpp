@@ -322,8 +322,8 @@ int16_t writeLexFile(TLex *lex) {
     // A file holding a line longer than the reader keeps would lose that line's end.
     if (lex->cutLine != 0) {
         kernel::SetFileError("cannot write '" + std::string(lex->path) + "': its line " +
-                             std::to_string(lex->cutLine) + " is longer than " + std::to_string(kLexKeptLineMax) +
-                             " bytes, and would not be written back whole");
+                             std::to_string(lex->cutLine) + " is longer than " +
+                             std::to_string(kLexKeptLineMax) + " bytes, and would not be written back whole");
         DebugLog("can't rewrite %s: line %lu too long", lex->path, static_cast<unsigned long>(lex->cutLine));
         return ORTA_ERR_FILE_WRITE;
     }

@@ -503,6 +503,18 @@ bool DecodeOne(std::string_view utf8, char32_t *cp) {
     return DecodeUtf8(Begin(utf8), Begin(utf8) + utf8.size(), cp) == utf8.size();
 }
 
+std::string SeparatedForReading(const Cp1252Text &t) {
+    std::string bytes = t.bytes;
+    if (t.from.size() != bytes.size() + 1) return bytes;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (static_cast<unsigned char>(bytes[i]) != kPlaceholder) continue;
+        char32_t cp = 0;
+        if (t.encoding != Encoding::kUtf8 || (DecodeOne(t.SourceOf(i), &cp) && !IsLetterOrMark(cp)))
+            bytes[i] = ' ';
+    }
+    return bytes;
+}
+
 bool IsLetterOrMark(char32_t cp) {
     switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
         case UTF8PROC_CATEGORY_LU:

@@ -102,6 +102,13 @@ bool DecodeOne(std::string_view utf8, char32_t *cp);
 // Whether a character belongs inside a word: a letter or a combining mark, by its Unicode category.
 bool IsLetterOrMark(char32_t cp);
 
+// t.bytes as a checker that only reads should see them: each placeholder that stands for a character
+// other than a letter or mark (a symbol, an emoji) becomes a space, so that it separates the words
+// around it as it does in the text (good😀recieve is two words), while a placeholder for a letter keeps
+// the word it touches one foreign word. One byte for one byte: offsets are unchanged. Text that is
+// corrected and written back keeps its placeholders instead.
+std::string SeparatedForReading(const Cp1252Text &t);
+
 // Where utf8 stops being well-formed: the offset of the first byte that does not begin a well-formed
 // sequence, or npos when all of it is well-formed.
 size_t FirstInvalidUtf8(std::string_view utf8);

@@ -279,7 +279,8 @@ TEST_F(ControllerTest, SuggestionsAtTheFloorAndAtTheSpreadAreShown) {
     const int edge = scores[n - 1];
     auto expected = [&] {
         int16_t shown = 0;
-        while (shown < n && scores[shown] >= s_.minSuggestScore && scores[0] - scores[shown] <= s_.maxScoreSpread)
+        while (shown < n && scores[shown] >= s_.minSuggestScore &&
+               scores[0] - scores[shown] <= s_.maxScoreSpread)
             ++shown;
         return shown;
     };

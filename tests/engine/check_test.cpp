@@ -482,7 +482,16 @@ TEST_P(AnyLexicon, BothApostrophesFindTheSameEntries) {
         {words, SplitContractedWords, 0, "rock\x92n'roll", {}},
         {words, SplitWords, 0, "can\x92tstop", {}},
         // The form offered for an uncapitalised word keeps the apostrophe typed.
-        {words, ReportUncappedWords, 0, "ma\x92" "am", {{kMiss | kCap, "ma\x92" "am", "Ma\x92" "am"}}},
+        {words,
+         ReportUncappedWords,
+         0,
+         "ma\x92"
+         "am",
+         {{kMiss | kCap,
+           "ma\x92"
+           "am",
+           "Ma\x92"
+           "am"}}},
     });
 }
 
@@ -520,11 +529,18 @@ TEST_F(CheckTest, EntriesWithTheTypographicApostropheAreFoundByBoth) {
 // French, Italian and Catalan word lists hold elided forms with their apostrophe (jusqu', l', dell'):
 // with contracted words split, a part before an apostrophe is looked for with it first, then without.
 TEST_P(AnyLexicon, ElidedPartsAreLookedUpWithTheirApostropheFirst) {
-    const std::vector<Entry> french =
-        Plain({"jusqu'", "\xE0", "l'", "eau", "qu'", "il", "d'", "\x9C" "ufs", "aujourd'hui", "dell'", "olio"});
+    const std::vector<Entry> french = Plain({"jusqu'", "\xE0", "l'", "eau", "qu'", "il", "d'",
+                                             "\x9C"
+                                             "ufs",
+                                             "aujourd'hui", "dell'", "olio"});
     Run({
-        {french, SplitContractedWords, 0,
-         "jusqu'\xE0 l\x92" "eau qu'il d\x92\x9C" "ufs aujourd'hui dell'olio L'eau", {}},
+        {french,
+         SplitContractedWords,
+         0,
+         "jusqu'\xE0 l\x92"
+         "eau qu'il d\x92\x9C"
+         "ufs aujourd'hui dell'olio L'eau",
+         {}},
         {french, 0, 0, "jusqu'\xE0", {{kMiss, "jusqu'\xE0", "jusqu'\xE0"}}},
         // The part without its apostrophe still counts, and a part is never the apostrophe alone.
         {Plain({"l", "eau"}), SplitContractedWords, 0, "l'eau", {}},

@@ -106,8 +106,8 @@ class EmacsClient : public ::testing::Test {
 };
 
 // Against the built American English dictionary, what holds for any English word list: Emacs stops at
-// the misspellings and the word in Polish (which no dictionary can hold), each where the buffer holds
-// it, with the intended word among the first three suggestions; the second run, with a new process,
+// the misspellings, each where the buffer holds it, and not at the word in Polish (which no dictionary
+// of the code page can hold, so it is passed over whole), with the intended word among the first three suggestions; the second run, with a new process,
 // no longer stops at the word added.
 TEST_F(EmacsClient, FindsTheMisspellingsWithTheAmericanDictionary) {
     if (orta_test::AmericanDictionary().empty()) GTEST_SKIP() << "no am.lex";
@@ -119,7 +119,6 @@ TEST_F(EmacsClient, FindsTheMisspellingsWithTheAmericanDictionary) {
         const char *intended;  // among the first three suggestions; "" when none may be offered, null: any
     } expected[] = {{"recieve", "receive"},
                     {"reciepe", "recipe"},
-                    {"\u0141\u00f3d\u017a", ""},
                     {"ingrediants", "ingredients"},
                     {"zorbix", nullptr}};
     ASSERT_EQ(runs.size(), 2u);
@@ -146,7 +145,8 @@ TEST_F(EmacsClient, FindsTheMisspellingsWithTheAmericanDictionary) {
 
 // On the fixture dictionary, every stop whole: the suggestions are the fixture's (recede and recipe tie
 // at 87 for reciepe, in the dictionary's order), accented ones read back by Emacs as the letters they
-// are; café is a word of the fixture and naïve is not (naive is, at 99); the word in Polish has none.
+// are; café is a word of the fixture and naïve is not (naive is, at 99); the word in Polish is passed
+// over.
 // In the second run zorbix, now in the personal dictionary, is no stop but is offered for the others,
 // before muffle, which scores 47 as it does for recieve: the personal dictionary is searched first.
 TEST_F(EmacsClient, StopsWithTheirWholeSuggestionsOnTheFixtureDictionary) {
@@ -161,7 +161,6 @@ TEST_F(EmacsClient, StopsWithTheirWholeSuggestionsOnTheFixtureDictionary) {
             "muffle, color, sodas, world",
             "reciepe\treciepe\trecede, recipe, receive, relieve, received, caf\u00e9, fine, ruffle, soda, "
             "muffle, color, sodas, world",
-            "\u0141\u00f3d\u017a\t\u0141\u00f3d\u017a\t",
             "na\u00efve\tna\u00efve\tnaive, pie, fine, caf\u00e9, fan, cook, good, flan, would, souffl\u00e9",
             "ingrediants\tingrediants\tingredients, ingredient, ingredient's, ingrains",
             "zorbix\tzorbix\torbit, Rod, odd, rod, sod, world, fan, fen, cook, good, recipe, soda, phone, "
@@ -172,7 +171,6 @@ TEST_F(EmacsClient, StopsWithTheirWholeSuggestionsOnTheFixtureDictionary) {
             "zorbix, muffle, color, sodas, world",
             "reciepe\treciepe\trecede, recipe, receive, relieve, received, caf\u00e9, fine, ruffle, soda, "
             "zorbix, muffle, color, sodas, world",
-            "\u0141\u00f3d\u017a\t\u0141\u00f3d\u017a\t",
             "na\u00efve\tna\u00efve\tnaive, pie, fine, caf\u00e9, fan, cook, good, flan, would, zorbix, "
             "souffl\u00e9",
             "ingrediants\tingrediants\tingredients, ingredient, ingredient's, ingrains, zorbix",

@@ -133,8 +133,8 @@ TEST_F(PipeTest, AnswersEachWordOfEachLine) {
 }
 
 // Offsets are characters of the line as sent, counting a leading `^`. A character code page 1252
-// lacks is one character, and a word holding one is answered as one word with `#`, whatever the
-// engine would make of its pieces; a sign the code page lacks (an emoji, an arrow) only separates
+// lacks is one character; a word holding a letter it lacks is one word the engine passes over (`*`),
+// whatever it would make of its pieces; a sign the code page lacks (an emoji, an arrow) only separates
 // words; a byte of broken UTF-8 is one character that separates.
 TEST_F(PipeTest, OffsetsCountCharactersOfTheLineAsSent) {
     struct Case {
@@ -143,19 +143,19 @@ TEST_F(PipeTest, OffsetsCountCharactersOfTheLineAsSent) {
     } cases[] = {
         {"^recieve", {Miss("recieve", 1)}},
         {"caf\xC3\xA9 recieve", {"*", Miss("recieve", 5)}},
+        // A word with a letter the code page lacks is passed over whole; a sign separates words.
         {"^\xC5\x81\xC3\xB3"
          "d\xC5\xBA recieve",
-         {"# \xC5\x81\xC3\xB3"
-          "d\xC5\xBA 1",
-          Miss("recieve", 6)}},
+         {"*", Miss("recieve", 6)}},
         {"good\xF0\x9F\x98\x80recieve", {"*", Miss("recieve", 5)}},
         {"good \xE2\x86\x92 recieve", {"*", Miss("recieve", 7)}},
-        {"\xCE\xB1\xCE\xB2\xCE\xB3 good", {"# \xCE\xB1\xCE\xB2\xCE\xB3 0", "*"}},
+        // Letters the code page lacks alone hold no letter or digit of its own to start a word at.
+        {"\xCE\xB1\xCE\xB2\xCE\xB3 good", {"*"}},
         // e and a combining acute accent are é: one word, found, and the offsets after it count both.
         {"cafe\xCC\x81 recieve", {"*", Miss("recieve", 6)}},
         {"^cafe\xCC\x81 cafe\xCC\x81 recieve", {"*", "*", Miss("recieve", 13)}},
         // A mark NFC cannot join into a character of the code page stays a letter the code page lacks.
-        {"q\xCC\x81 recieve", {"# q\xCC\x81 0", Miss("recieve", 3)}},
+        {"q\xCC\x81 recieve", {"*", Miss("recieve", 3)}},
         {"good\xFF\xFE recieve", {"*", Miss("recieve", 7)}},
         {"\xE2\x80\x9Cgood\xE2\x80\x9D recieve", {"*", Miss("recieve", 7)}},
     };
@@ -253,7 +253,7 @@ TEST_F(PipeTest, AdditionsThatCannotBeStored) {
          "\xC5\x81\xC3\xB3"
          "d\xC5\xBA recieve",
          {"*", Miss("recieve", 5)},
-         "holds characters that code page 1252 cannot: accepted for this run only"},
+         "holds characters that code page 1252 cannot: it is never checked, so not added"},
         // The reasons are the system's: a folder where the file should be, a file made read-only.
         {{"-a", "-p", blocked},
          "*zorbix",
@@ -270,11 +270,7 @@ TEST_F(PipeTest, AdditionsThatCannotBeStored) {
          "zorbix",
          {"*"},
          "no personal dictionary (-p FILE): 'zorbix' is accepted for this run only"},
-        {{"-a"},
-         "@\xCE\xB1\xCE\xB2\xCE\xB3",
-         "\xCE\xB1\xCE\xB2\xCE\xB3 \xCE\xB1\xCE\xB2",
-         {"*", "# \xCE\xB1\xCE\xB2 4"},
-         ""},
+        {{"-a"}, "@\xCE\xB1\xCE\xB2\xCE\xB3", "\xCE\xB1\xCE\xB2\xCE\xB3 \xCE\xB1\xCE\xB2", {}, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.add);
@@ -313,6 +309,20 @@ TEST_F(PipeTest, APersonalDictionaryMadeByAnotherPipeIsUsed) {
 // A word longer than the engine keeps would be kept cut, as a prefix that is another word: it is refused
 // whole, in every dictionary, and stderr says so. The length is that of the word in code page 1252, so
 // 40 accented letters (80 bytes of UTF-8) fit.
+// A run longer than any word is one misspelling, answered once with its whole text and nothing to
+// offer, and the words after it are answered at their own offsets.
+TEST_F(PipeTest, ARunLongerThanAnyWordIsAnsweredOnce) {
+    auto p = Start({"-a"});
+    for (const size_t n : {64u, 100000u}) {
+        SCOPED_TRACE(n);
+        const std::string run(n, 'q');
+        EXPECT_EQ(
+            Ask(p.get(), "good " + run + " recieve"),
+            (std::vector<std::string>{"*", "# " + run + " 5", Miss("recieve", static_cast<int>(n) + 6)}));
+    }
+    EXPECT_EQ(p->Finish(), 0);
+}
+
 TEST_F(PipeTest, WordsLongerThanTheEngineKeepsAreRefused) {
     const std::string personal = dir_.File("personal.tlx");
     auto accented = [](size_t n) {

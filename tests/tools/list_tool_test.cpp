@@ -128,11 +128,17 @@ TEST(ListTool, EachLanguageIsCheckedAsItIsWritten) {
     TempDir dir;
     const std::string folder = dir.File("dicts");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    ASSERT_EQ(orta_test::MakeDictionary(dir, "am", "bake\nat\nfor\nsee\nthe\ntray\n", folder + "/am.lex"), "");
-    ASSERT_EQ(orta_test::MakeDictionary(dir, "fr", "jusqu'\n\xC3\xA0\nl'\neau\nchaude\n", folder + "/fr.lex"), "");
+    ASSERT_EQ(orta_test::MakeDictionary(dir, "am", "bake\nat\nfor\nsee\nthe\ntray\n", folder + "/am.lex"),
+              "");
+    ASSERT_EQ(orta_test::MakeDictionary(dir, "fr", "jusqu'\n\xC3\xA0\nl'\neau\nchaude\n", folder + "/fr.lex"),
+              "");
     const std::string english = dir.File("en.txt"), french = dir.File("fr.txt");
-    WriteBytes(english, "Bake the 2nd tray at 350\xC2\xB0" "F for 20mins, see https://example.org/pie\n");
-    WriteBytes(french, "jusqu'\xC3\xA0 l\xE2\x80\x99" "eau chaude\n");
+    WriteBytes(english,
+               "Bake the 2nd tray at 350\xC2\xB0"
+               "F for 20mins, see https://example.org/pie\n");
+    WriteBytes(french,
+               "jusqu'\xC3\xA0 l\xE2\x80\x99"
+               "eau chaude\n");
     const struct {
         std::vector<std::string> args;
         int status;
@@ -142,13 +148,52 @@ TEST(ListTool, EachLanguageIsCheckedAsItIsWritten) {
         {{"list", "--clear", "IgnoreQuantities", english}, 1, "2nd\nF\n20mins\n"},
         {{"list", "--clear", "IgnoreAddresses", english}, 1, "https\nexample.org\npie\n"},
         {{"list", "--lex", "fr", french}, 0, ""},
-        {{"list", "--lex", "fr", "--clear", "SplitContractedWords", french}, 1,
-         "jusqu'\xC3\xA0\nl\xE2\x80\x99" "eau\n"},
+        {{"list", "--lex", "fr", "--clear", "SplitContractedWords", french},
+         1,
+         "jusqu'\xC3\xA0\nl\xE2\x80\x99"
+         "eau\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args.size() > 2 ? c.args[2] : c.args[1]);
         const ToolRun run = RunTool(dir, c.args, "ORTA_DICTS=" + orta_test::ShellQuote(folder) + " ");
         EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+// Words the engine cannot hold: one with a letter the code page lacks is passed over whole (listed, as
+// FOREIGN, only when asked for), a sign the code page lacks separates words, and a run longer than any
+// word is one report with its whole text, in the words format too.
+TEST(ListTool, WordsTheEngineCannotHoldAreOneWordEach) {
+    TempDir dir;
+    const std::string user = dir.File("user.dic"), text = dir.File("text.txt");
+    WriteBytes(user, "#LID 24941\r\nthe\r\n");
+    const std::string run(100, 'q');
+    WriteBytes(text,
+               "\xC5\x81\xC3\xB3"
+               "d\xC5\xBA the zzq\xF0\x9F\x98\x80the " +
+                   run + " zzq\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"list", "--lex", user, "--format", "tsv", text},
+         "12\tMISSPELLED\tzzq\tzzq\n23\tMISSPELLED\t" + run + "\t" + run.substr(0, 63) +
+             "\n124\tMISSPELLED\tzzq\tzzq\n"},
+        {{"list", "--lex", user, "--format", "tsv", "--show-foreign", text},
+         "0\tFOREIGN\t\xC5\x81\xC3\xB3"
+         "d\xC5\xBA\t\xC5\x81\xC3\xB3"
+         "d\xC5\xBA\n12\tMISSPELLED\tzzq\tzzq\n23\tMISSPELLED\t" +
+             run + "\t" + run.substr(0, 63) + "\n124\tMISSPELLED\tzzq\tzzq\n"},
+        {{"list", "--lex", user, "--show-foreign", text},
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA\nzzq\n" +
+             run + "\nzzq\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.size());
+        const ToolRun run = RunTool(dir, c.args);
+        EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_EQ(run.out, c.out);
     }
 }

@@ -1,6 +1,7 @@
 // orta list: checks text (UTF-8 unless told otherwise) against main and user dictionaries and prints every
 // word the engine reports, either one word a line (for scripts, like the list modes of other spell checkers)
 // or as tab-separated lines with the word's byte offset in the input, its flags and its other word.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -18,12 +19,14 @@ namespace {
 
 constexpr char kListUsage[] =
     "usage: orta list [--lex FILE]... [--dicts DIR] [--set OPTION]... [--clear OPTION]...\n"
-    "                 [--format words|tsv] [--encoding utf8|latin1|cp1252] [FILE...]\n"
+    "                 [--format words|tsv] [--show-foreign] [--encoding utf8|latin1|cp1252] [FILE...]\n"
     "\n"
     "Checks the text of each FILE (none or - : standard input; a pipe is read to its end) and prints\n"
     "each word reported, in UTF-8:\n"
     "  words  one word a line (the default)\n"
     "  tsv    byte offset in the input, flags, word and other word, separated by tabs\n"
+    "A word holding a letter that code page 1252 lacks is never checked; --show-foreign lists such\n"
+    "words too (in tsv with the flag FOREIGN). A run of letters longer than any word is reported once.\n"
     "The text is UTF-8 (a file that is not is refused) unless --encoding names another encoding.\n"
     "--lex opens a dictionary (a compressed main dictionary or a user dictionary), in the order given;\n"
     "without any, the built American English dictionary (am) is used. A name without \"/\" is looked\n"
@@ -38,6 +41,7 @@ constexpr int16_t kOtherBufferSize = ORTA_WORD_SIZE;
 struct ListOptions {
     EngineOptions engine;
     bool tsv = false;
+    bool showForeign = false;
     text::Encoding encoding = text::Encoding::kUtf8;
     std::vector<std::string> inputs;
 };
@@ -67,6 +71,8 @@ int Parse(const Args &args, ListOptions *o) {
         } else if (a == "--format") {
             if (!value(&v) || (v != "words" && v != "tsv")) return Usage("--format takes words or tsv");
             o->tsv = v == "tsv";
+        } else if (a == "--show-foreign") {
+            o->showForeign = true;
         } else if (a == "--encoding") {
             if (!value(&v) || !ParseEncoding(v, &o->encoding))
                 return Usage("--encoding takes utf8, latin1 or cp1252");
@@ -88,6 +94,37 @@ std::string FlagNames(int flags) {
         names += ORTA_FlagName(bit);
     }
     return names;
+}
+
+// The word at [start, start + length) of the converted text as the input holds it, in UTF-8: a run
+// longer than the word buffer or a foreign word comes out whole, with the characters the code page
+// lacks.
+std::string InputWord(const text::Cp1252Text &text, uint32_t start, uint32_t length) {
+    const uint32_t end = std::min<uint32_t>(start + length, static_cast<uint32_t>(text.bytes.size()));
+    if (text.encoding != text::Encoding::kUtf8 || text.from.size() != text.bytes.size() + 1)
+        return text::Cp1252ToUtf8(std::string_view(text.bytes).substr(start, end - start));
+    return text.source.substr(text.from[start], text.from[end] - text.from[start]);
+}
+
+// The words the engine passes over because they hold a letter the code page lacks: offset and length.
+// The engine's word starts at its first letter or digit; the letters the code page lacks before it
+// (the Ł of Łódź) are shown with it.
+std::vector<std::pair<uint32_t, uint32_t>> ForeignWords(int16_t sid, int16_t blk, std::string_view bytes) {
+    std::vector<std::pair<uint32_t, uint32_t>> words;
+    uint32_t start = 0, length = 0;
+    for (;;) {
+        const int16_t kind = ORTA_GetBlockWordExtent(sid, blk, &start, &length);
+        if (kind < 0) break;
+        if (kind == ORTA_WORD_FOREIGN) {
+            uint32_t from = start;
+            while (from > 0 && static_cast<unsigned char>(bytes[from - 1]) == text::kPlaceholder &&
+                   (words.empty() || from > words.back().first + words.back().second))
+                --from;
+            words.emplace_back(from, length + (start - from));
+        }
+        if (ORTA_NextBlockWord(sid, blk) != 0) break;
+    }
+    return words;
 }
 
 int EngineFailure(const std::string &what, int code) {
@@ -118,28 +155,49 @@ int RunList(const Args &args) {
         // Where each converted byte begins in the input, so that a reported offset points into the text
         // exactly as the user gave it (at a word's first character, even one NFC joined with its marks).
         const std::vector<uint32_t> &offsets = text.from;
-        std::string bytes = text.bytes;
+        std::string bytes = text::SeparatedForReading(text);
         const uint32_t length = static_cast<uint32_t>(bytes.size());
         bytes.push_back('\0');  // the block's capacity is one byte more than the text
-        const int16_t blk = ORTA_OpenBlock(sid, bytes.data(), length, length + 1, 0);
+        int16_t blk = ORTA_OpenBlock(sid, bytes.data(), length, length + 1, 0);
         if (blk < 0) return EngineFailure("cannot open a block on " + input, blk);
+        // Foreign words, when asked for, are listed in the order of the text among the reports.
+        std::vector<std::pair<uint32_t, uint32_t>> foreign;
+        if (o.showForeign) {
+            foreign = ForeignWords(sid, blk, bytes);
+            ORTA_CloseBlock(sid, blk);
+            blk = ORTA_OpenBlock(sid, bytes.data(), length, length + 1, 0);
+            if (blk < 0) return EngineFailure("cannot open a block on " + input, blk);
+        }
+        size_t nextForeign = 0;
+        auto writeForeignBefore = [&](uint32_t at) {
+            for (; nextForeign < foreign.size() && foreign[nextForeign].first < at; ++nextForeign) {
+                const auto [start, n] = foreign[nextForeign];
+                const std::string w = InputWord(text, start, n);
+                out.Write(o.tsv ? std::to_string(offsets[start]) + "\tFOREIGN\t" + w + '\t' + w + '\n'
+                                : w + '\n');
+            }
+        };
         char word[kWordBufferSize], other[kOtherBufferSize];
         for (;;) {
             const int16_t r = ORTA_CheckBlock(sid, blk, word, sizeof word, other, sizeof other);
             if (r == ORTA_RESULT_END_OF_BLOCK) break;
             if (r < 0) return EngineFailure("checking " + input, r);
             reported = true;
-            // Words never hold a placeholder (it is never a word character), so nothing aside is needed.
+            uint32_t cursor = 0, extent = 0;
+            const int16_t kind = ORTA_GetBlockWordExtent(sid, blk, &cursor, &extent);
+            writeForeignBefore(cursor);
+            // A run longer than the word buffer is shown whole; other words as the engine read them.
+            const std::string shown =
+                kind == ORTA_WORD_LONG ? InputWord(text, cursor, extent) : text::Cp1252ToUtf8(word);
             if (o.tsv) {
-                uint32_t cursor = 0;
-                ORTA_GetBlockInfo(sid, blk, nullptr, nullptr, &cursor, nullptr);
-                out.Write(std::to_string(offsets[cursor]) + '\t' + FlagNames(r) + '\t' +
-                          text::Cp1252ToUtf8(word) + '\t' + text::Cp1252ToUtf8(other) + '\n');
+                out.Write(std::to_string(offsets[cursor]) + '\t' + FlagNames(r) + '\t' + shown + '\t' +
+                          text::Cp1252ToUtf8(other) + '\n');
             } else {
-                out.Write(text::Cp1252ToUtf8(word) + '\n');
+                out.Write(shown + '\n');
             }
             if (ORTA_NextBlockWord(sid, blk) == ORTA_ERR_NOT_FOUND) break;
         }
+        writeForeignBefore(length + 1);
         ORTA_CloseBlock(sid, blk);
     }
     if (!out.Close()) return kExitFailure;

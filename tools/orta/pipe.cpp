@@ -10,9 +10,9 @@
 // what clients add to their own character positions. Converting the line to code page 1252 gives one
 // byte per character after NFC (a placeholder for each character the code page lacks), so one byte of
 // the engine's text may stand for a letter and its marks: the conversion tells how many characters of
-// the client's line lie before each byte. A word holding characters the code page lacks cannot be in
-// any of ORTA's dictionaries: it is answered `#` (misspelled, nothing to offer) as one word, with its
-// offset, unless it was accepted for this run.
+// the client's line lie before each byte. A word holding a letter the code page lacks cannot be in any
+// of ORTA's dictionaries, and checking what is left of it would report fragments: the engine passes over
+// it whole, and it is answered `*`. A run longer than any word is answered `#` once, whole.
 #include <errno.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -142,13 +142,11 @@ bool IsFile(const std::string &path) {
 constexpr size_t kLongestWord = ORTA_WORD_SIZE - 1;
 
 // One line (or the rest of one) as the engine reads it: a code page 1252 byte per character (after
-// NFC), where each byte's characters begin in the client's line (in bytes and in characters), and which
-// placeholders stand for letters or marks the code page lacks (which belong inside a word).
+// NFC), and where each byte's characters begin in the client's line (in bytes and in characters).
 struct LineText {
     std::string bytes;
     std::vector<uint32_t> starts;      // starts[i]: where byte i's characters begin in the client's bytes
     std::vector<uint32_t> characters;  // characters[i]: how many characters of the line lie before them
-    std::vector<bool> foreignLetter;
 };
 
 LineText Convert(std::string_view line, Encoding encoding) {
@@ -157,13 +155,7 @@ LineText Convert(std::string_view line, Encoding encoding) {
     text::Cp1252Text c = text::FromText(line, encoding);
     LineText t;
     t.characters = text::CharacterOffsets(c);
-    for (size_t i = 0; i < c.bytes.size(); ++i) {
-        char32_t cp = 0;
-        t.foreignLetter.push_back(static_cast<unsigned char>(c.bytes[i]) == text::kPlaceholder &&
-                                  encoding == Encoding::kUtf8 && text::DecodeOne(c.SourceOf(i), &cp) &&
-                                  text::IsLetterOrMark(cp));
-    }
-    t.bytes = std::move(c.bytes);
+    t.bytes = text::SeparatedForReading(c);
     t.starts = std::move(c.from);
     return t;
 }
@@ -281,10 +273,8 @@ class Pipe {
     void Accept(std::string_view word) {
         if (word.empty()) return;
         std::string w;
-        if (!FromClient(word, o_.encoding, &w)) {
-            foreignAccepted_.insert(std::string(word));
-            return;
-        }
+        // A word with a character the code page lacks is passed over whatever the dictionaries hold.
+        if (!FromClient(word, o_.encoding, &w)) return;
         if (!FitsTheEngine(word, w)) return;
         const int16_t r = ORTA_AddToLex(sid_, session_, w.c_str(), IgnoreAction, nullptr);
         if (r < 0) PrintError("pipe: cannot accept '" + std::string(word) + "': " + ResultCodeText(r));
@@ -295,8 +285,7 @@ class Pipe {
         std::string w;
         if (!FromClient(word, o_.encoding, &w)) {
             PrintError("pipe: '" + std::string(word) +
-                       "' holds characters that code page 1252 cannot: accepted for this run only");
-            foreignAccepted_.insert(std::string(word));
+                       "' holds characters that code page 1252 cannot: it is never checked, so not added");
             return;
         }
         if (!FitsTheEngine(word, w)) return;
@@ -338,15 +327,19 @@ class Pipe {
         }
     }
 
-    // The answer for a word the engine reported at character `at`, `length` characters long.
+    // The answer for a word the engine reported at byte `at`, `length` bytes long; a run longer than any
+    // word (kind ORTA_WORD_LONG) is answered once, with nothing to offer.
     std::string Misspelled(const LineText &t, std::string_view line, const char *word, size_t at,
-                           size_t length, size_t shift) {
+                           size_t length, int16_t kind, size_t shift) {
         const size_t end = std::min(at + length, t.bytes.size());
         const std::string original(line.substr(t.starts[at], t.starts[end] - t.starts[at]));
         std::vector<char> buffer(static_cast<size_t>(kMaxSuggestions) * ORTA_WORD_SIZE + 1);
         uint16_t scores[kMaxSuggestions];
-        const int16_t r = ORTA_Suggest(sid_, word, kSuggestDepth, buffer.data(),
-                                       static_cast<int32_t>(buffer.size()), scores, kMaxSuggestions);
+        const int16_t r = kind == ORTA_WORD_LONG
+                              ? 0
+                              : ORTA_Suggest(sid_, word, kSuggestDepth, buffer.data(),
+                                             static_cast<int32_t>(buffer.size()), scores, kMaxSuggestions);
+        if (kind == ORTA_WORD_LONG) buffer[0] = '\0';
         std::vector<std::string> suggestions;
         if (r < 0) {
             PrintError("pipe: suggestions for '" + original + "': " + ResultCodeText(r));
@@ -384,10 +377,9 @@ class Pipe {
 
     void CheckText(const LineText &t, std::string_view line, size_t shift, std::vector<Answer> *answers) {
         const size_t n = t.bytes.size();
-        // Pass 1: where every word is, so that correct words get their `*` and words next to a letter the
-        // code page lacks are told apart. Pass 2: what the engine reports.
-        std::vector<int> wordAt(n, -1);
-        std::vector<std::pair<size_t, size_t>> words;
+        // Pass 1: where every word is, so that the correct ones get their `*` (a word with a character
+        // the code page lacks is one word the engine passes over). Pass 2: what the engine reports.
+        std::vector<uint32_t> starts;
         std::string bytes = t.bytes;
         bytes.push_back('\0');
         int16_t blk =
@@ -396,43 +388,14 @@ class Pipe {
             PrintError("pipe: cannot open a block on the line: " + ResultCodeText(blk));
             return;
         }
-        char word[kWordBufferSize], other[ORTA_WORD_SIZE];
-        while (ORTA_GetBlockWord(sid_, blk, word, sizeof word) >= 0) {
-            uint32_t cursor = 0;
-            ORTA_GetBlockInfo(sid_, blk, nullptr, nullptr, &cursor, nullptr);
-            const size_t end = std::min(n, cursor + strlen(word));
-            for (size_t i = cursor; i < end; ++i)
-                wordAt[i] = static_cast<int>(words.size());
-            words.emplace_back(cursor, end);
+        uint32_t cursor = 0, length = 0;
+        while (ORTA_GetBlockWordExtent(sid_, blk, &cursor, nullptr) >= 0) {
+            starts.push_back(cursor);
             if (ORTA_NextBlockWord(sid_, blk) != 0) break;
         }
         ORTA_CloseBlock(sid_, blk);
 
-        // Runs of word bytes and foreign letters: a run that holds a foreign letter is one foreign word.
-        std::vector<bool> foreign(n, false);
-        for (size_t i = 0; i < n;) {
-            if (wordAt[i] < 0 && !t.foreignLetter[i]) {
-                ++i;
-                continue;
-            }
-            size_t j = i;
-            bool hasForeign = false;
-            while (j < n && (wordAt[j] >= 0 || t.foreignLetter[j]))
-                hasForeign |= t.foreignLetter[j++];
-            if (hasForeign) {
-                for (size_t k = i; k < j; ++k)
-                    foreign[k] = true;
-                const std::string original(line.substr(t.starts[i], t.starts[j] - t.starts[i]));
-                if (foreignAccepted_.count(original)) {
-                    if (!terse_) answers->push_back({i, "*"});
-                } else {
-                    answers->push_back({i, "# " + original + " " + std::to_string(t.characters[i] + shift)});
-                }
-            }
-            i = j;
-        }
-
-        std::vector<bool> reported(words.size(), false);
+        std::set<uint32_t> reported;
         bytes = t.bytes;
         bytes.push_back('\0');
         blk = ORTA_OpenBlock(sid_, bytes.data(), static_cast<uint32_t>(n), static_cast<uint32_t>(n + 1), 1);
@@ -440,6 +403,7 @@ class Pipe {
             PrintError("pipe: cannot open a block on the line: " + ResultCodeText(blk));
             return;
         }
+        char word[kWordBufferSize], other[ORTA_WORD_SIZE];
         for (;;) {
             const int16_t r = ORTA_CheckBlock(sid_, blk, word, sizeof word, other, sizeof other);
             if (r == ORTA_RESULT_END_OF_BLOCK) break;
@@ -447,18 +411,17 @@ class Pipe {
                 PrintError("pipe: checking the line: " + ResultCodeText(r));
                 break;
             }
-            uint32_t cursor = 0;
-            ORTA_GetBlockInfo(sid_, blk, nullptr, nullptr, &cursor, nullptr);
-            if (cursor < n && !foreign[cursor]) {
-                if (wordAt[cursor] >= 0) reported[static_cast<size_t>(wordAt[cursor])] = true;
-                answers->push_back({cursor, Misspelled(t, line, word, cursor, strlen(word), shift)});
+            const int16_t kind = ORTA_GetBlockWordExtent(sid_, blk, &cursor, &length);
+            if (kind >= 0 && cursor < n) {
+                reported.insert(cursor);
+                answers->push_back({cursor, Misspelled(t, line, word, cursor, length, kind, shift)});
             }
             if (ORTA_NextBlockWord(sid_, blk) != 0) break;
         }
         ORTA_CloseBlock(sid_, blk);
         if (terse_) return;
-        for (size_t w = 0; w < words.size(); ++w) {
-            if (!reported[w] && !foreign[words[w].first]) answers->push_back({words[w].first, "*"});
+        for (const uint32_t start : starts) {
+            if (!reported.count(start)) answers->push_back({start, "*"});
         }
     }
 
@@ -467,8 +430,6 @@ class Pipe {
     uint16_t language_ = ORTA_DEFAULT_LANGUAGE;
     int16_t session_ = -1, personal_ = -1;
     bool terse_ = false;
-    std::set<std::string>
-        foreignAccepted_;  // accepted words the code page cannot hold, as the client sent them
 };
 
 }  // namespace
