@@ -129,8 +129,11 @@ void SetWriteError(EnchantDict *me, int16_t result) {
 int Check(EnchantDict *me, const char *const word, size_t len) {
     const std::lock_guard<std::mutex> hold(engineLock);
     Dictionary *d = Of(me);
-    std::string w;
-    if (!Word(word, len, &w)) return 1;
+    if (!word || len == 0) return 1;
+    // Checked as the engine reads text: a word with a letter the code page lacks is passed over whole
+    // (correct: no dictionary of the code page can hold it), a run longer than any word is misspelled.
+    std::string w = orta::text::SeparatedForReading(orta::text::FromUtf8(std::string_view(word, len)));
+    if (w.find('\0') != std::string::npos) return 1;
     const uint32_t n = static_cast<uint32_t>(w.size());
     const int16_t blk = ORTA_OpenBlock(d->sid, w.data(), n, n + 1, 1);
     if (blk < 0) {

@@ -515,6 +515,14 @@ std::string SeparatedForReading(const Cp1252Text &t) {
     return bytes;
 }
 
+std::string SourceUtf8(const Cp1252Text &t, size_t start, size_t end) {
+    end = std::min(end, t.bytes.size());
+    start = std::min(start, end);
+    if (t.encoding != Encoding::kUtf8 || t.from.size() != t.bytes.size() + 1)
+        return Cp1252ToUtf8(std::string_view(t.bytes).substr(start, end - start));
+    return t.source.substr(t.from[start], t.from[end] - t.from[start]);
+}
+
 bool IsLetterOrMark(char32_t cp) {
     switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
         case UTF8PROC_CATEGORY_LU:

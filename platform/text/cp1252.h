@@ -109,6 +109,11 @@ bool IsLetterOrMark(char32_t cp);
 // corrected and written back keeps its placeholders instead.
 std::string SeparatedForReading(const Cp1252Text &t);
 
+// The converted bytes [start, end) of an unedited t as the source holds them, in UTF-8 (for a text read in an
+// 8-bit encoding, or not made by a conversion, the bytes themselves converted): a word with a character the
+// code page lacks comes out with it.
+std::string SourceUtf8(const Cp1252Text &t, size_t start, size_t end);
+
 // Where utf8 stops being well-formed: the offset of the first byte that does not begin a well-formed
 // sequence, or npos when all of it is well-formed.
 size_t FirstInvalidUtf8(std::string_view utf8);

@@ -69,16 +69,15 @@ class EnchantProvider : public ::testing::Test {
         return ReadBytes(dir_.File("out.txt"));
     }
     // The text both dictionaries check: two misspellings, a word with letters code page 1252 lacks and a
-    // made-up word, all four listed by `enchant-2 -l` in order.
+    // made-up word; `enchant-2 -l` lists the three misspellings in order and passes over the word in
+    // Polish, which no dictionary of the code page can hold.
     void ListsTheTextsMisspellings() {
         WriteBytes(dir_.File("text.txt"),
                    "The cook recieve a reciepe\n\xC5\x81\xC3\xB3"
                    "d\xC5\xBA zorbix\n");
         ASSERT_EQ(Run(unshare_, "enchant-2 -d en_US -l " + ShellQuote(dir_.File("text.txt"))), 0)
             << ReadBytes(dir_.File("err.txt"));
-        EXPECT_EQ(Out(),
-                  "recieve\nreciepe\n\xC5\x81\xC3\xB3"
-                  "d\xC5\xBA\nzorbix\n");
+        EXPECT_EQ(Out(), "recieve\nreciepe\nzorbix\n");
     }
     // Runs the Enchant client on the dictionary for tag with these commands; its output lines.
     std::vector<std::string> Probe(const std::string &tag, const std::vector<std::string> &commands) {

@@ -96,16 +96,6 @@ std::string FlagNames(int flags) {
     return names;
 }
 
-// The word at [start, start + length) of the converted text as the input holds it, in UTF-8: a run
-// longer than the word buffer or a foreign word comes out whole, with the characters the code page
-// lacks.
-std::string InputWord(const text::Cp1252Text &text, uint32_t start, uint32_t length) {
-    const uint32_t end = std::min<uint32_t>(start + length, static_cast<uint32_t>(text.bytes.size()));
-    if (text.encoding != text::Encoding::kUtf8 || text.from.size() != text.bytes.size() + 1)
-        return text::Cp1252ToUtf8(std::string_view(text.bytes).substr(start, end - start));
-    return text.source.substr(text.from[start], text.from[end] - text.from[start]);
-}
-
 // The words the engine passes over because they hold a letter the code page lacks: offset and length.
 // The engine's word starts at its first letter or digit; the letters the code page lacks before it
 // (the Ł of Łódź) are shown with it.
@@ -172,7 +162,7 @@ int RunList(const Args &args) {
         auto writeForeignBefore = [&](uint32_t at) {
             for (; nextForeign < foreign.size() && foreign[nextForeign].first < at; ++nextForeign) {
                 const auto [start, n] = foreign[nextForeign];
-                const std::string w = InputWord(text, start, n);
+                const std::string w = text::SourceUtf8(text, start, start + n);
                 out.Write(o.tsv ? std::to_string(offsets[start]) + "\tFOREIGN\t" + w + '\t' + w + '\n'
                                 : w + '\n');
             }
@@ -187,8 +177,8 @@ int RunList(const Args &args) {
             const int16_t kind = ORTA_GetBlockWordExtent(sid, blk, &cursor, &extent);
             writeForeignBefore(cursor);
             // A run longer than the word buffer is shown whole; other words as the engine read them.
-            const std::string shown =
-                kind == ORTA_WORD_LONG ? InputWord(text, cursor, extent) : text::Cp1252ToUtf8(word);
+            const std::string shown = kind == ORTA_WORD_LONG ? text::SourceUtf8(text, cursor, cursor + extent)
+                                                             : text::Cp1252ToUtf8(word);
             if (o.tsv) {
                 out.Write(std::to_string(offsets[cursor]) + '\t' + FlagNames(r) + '\t' + shown + '\t' +
                           text::Cp1252ToUtf8(other) + '\n');

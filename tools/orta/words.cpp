@@ -62,8 +62,9 @@ int RunWords(const Args &args) {
     if (sid < 0) return EngineFailure("cannot open an engine session", sid);
 
     // The input limit keeps length + 1 within 32 bits; the block works on its own copy.
-    const uint32_t length = static_cast<uint32_t>(text.bytes.size());
-    const int16_t blk = ORTA_OpenBlock(sid, text.bytes.data(), length, length + 1, 1);
+    std::string bytes = text::SeparatedForReading(text);
+    const uint32_t length = static_cast<uint32_t>(bytes.size());
+    const int16_t blk = ORTA_OpenBlock(sid, bytes.data(), length, length + 1, 1);
     if (blk < 0) return EngineFailure("cannot open a block on the text", blk);
 
     Output out;
@@ -72,11 +73,15 @@ int RunWords(const Args &args) {
         const int16_t got = ORTA_GetBlockWord(sid, blk, word, sizeof word);
         if (got == ORTA_ERR_NOT_FOUND) break;
         if (got < 0) return EngineFailure("cannot read a word", got);
-        uint32_t cursor = 0;
-        const int16_t info = ORTA_GetBlockInfo(sid, blk, nullptr, nullptr, &cursor, nullptr);
-        if (info < 0) return EngineFailure("cannot read the block cursor", info);
-        // A word never holds a placeholder (class 0 bytes never join a word), so nothing aside is needed.
-        out.Write(std::to_string(cursor) + '\t' + text::Cp1252ToUtf8(word) + '\n');
+        uint32_t cursor = 0, extent = 0;
+        const int16_t kind = ORTA_GetBlockWordExtent(sid, blk, &cursor, &extent);
+        if (kind < 0) return EngineFailure("cannot read the block cursor", kind);
+        // A word of another kind than plain (one with a letter the code page lacks, a run longer than
+        // the buffer, an address) is shown whole, as the text holds it.
+        out.Write(std::to_string(cursor) + '\t' +
+                  (kind == ORTA_WORD_PLAIN ? text::Cp1252ToUtf8(word)
+                                           : text::SourceUtf8(text, cursor, cursor + extent)) +
+                  '\n');
         const int16_t next = ORTA_NextBlockWord(sid, blk);
         if (next == ORTA_ERR_NOT_FOUND) break;
         if (next < 0) return EngineFailure("cannot move to the next word", next);
