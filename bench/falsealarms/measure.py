@@ -18,12 +18,13 @@ import shutil
 import subprocess
 import sys
 
-# ORTA's options for each language, as the tool's defaults for that language are; change them here when
-# those defaults change.
+# ORTA's options for each language. `orta list` takes the options of the dictionary's language by itself
+# (quantities and addresses passed over in every language, contracted words split for French), so the
+# dictionary is all it needs; an older tool needed --set SplitContractedWords for French.
 ORTA_OPTIONS = {
     "en-US": ["--lex", "am"],
     "en-GB": ["--lex", "br"],
-    "fr": ["--lex", "fr", "--set", "SplitContractedWords"],
+    "fr": ["--lex", "fr"],
 }
 # The peers' dictionaries for each language: Aspell's name, Hunspell's file under HUNSPELL_DIR.
 PEER_DICTS = {
