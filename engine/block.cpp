@@ -21,7 +21,7 @@ inline uint8_t ByteAt(const BlockRecord &b, uint32_t pos) {
 
 // Letters, digits and the two apostrophes make up a word; only a letter or digit starts one.
 inline bool IsWordChar(uint8_t c) {
-    return IsWordStartChar(c) || IsApostrophe(c);
+    return ORTA_IS_WORD_START(c) || ORTA_IS_APOSTROPHE(c);
 }
 
 inline bool IsBreakingPunct(uint8_t c) {
@@ -30,7 +30,7 @@ inline bool IsBreakingPunct(uint8_t c) {
 
 // The first letter or digit at or after pos (length when there is none).
 uint32_t SkipToWord(const BlockRecord &b, uint32_t pos) {
-    while (pos < b.length && !IsWordStartChar(ByteAt(b, pos)))
+    while (pos < b.length && !ORTA_IS_WORD_START(ByteAt(b, pos)))
         ++pos;
     return pos;
 }
@@ -38,7 +38,7 @@ uint32_t SkipToWord(const BlockRecord &b, uint32_t pos) {
 // Advances the cursor to the next letter or digit; punctuation on the way breaks the link to the
 // previous word, white space and class-0 bytes keep it.
 void SkipToWordBreakingLink(BlockRecord &b) {
-    while (b.cursor < b.length && !IsWordStartChar(ByteAt(b, b.cursor))) {
+    while (b.cursor < b.length && !ORTA_IS_WORD_START(ByteAt(b, b.cursor))) {
         if (IsBreakingPunct(ByteAt(b, b.cursor))) b.previous = b.capacity;
         ++b.cursor;
     }

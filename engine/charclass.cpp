@@ -122,12 +122,13 @@ const uint8_t BaseLetter[256] = {ORTA_E256(kBase)};
 #undef ORTA_E8
 
 int IsApostrophe(uint8_t c) {
-    return c == ORTA_APOSTROPHE || c == ORTA_RIGHT_QUOTE;
+    return ORTA_IS_APOSTROPHE(c);
 }
 
 int HasApostrophe(const char *word) {
-    for (; *word; ++word)
-        if (IsApostrophe(U(*word))) return 1;
+    for (; *word; ++word) {
+        if (ORTA_IS_APOSTROPHE(U(*word))) return 1;
+    }
     return 0;
 }
 
@@ -146,7 +147,7 @@ void MatchApostrophes(const char *written, char *other) {
 }
 
 int IsWordStartChar(uint8_t c) {
-    return (CharClass[c] & (CC_LETTER | CC_DIGIT)) != 0;
+    return ORTA_IS_WORD_START(c);
 }
 
 uint8_t ToSmallLetter(uint8_t c) {

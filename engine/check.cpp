@@ -272,7 +272,8 @@ int CheckWord(SessionRecord *session, uint32_t mask, const char *word, char *oth
         }
     }
 
-    if (otherWord) MatchApostrophes(word, otherWord);
+    // Only a word with something to report has an other word anyone reads.
+    if (result != 0 && otherWord) MatchApostrophes(word, otherWord);
     if ((mask & StripPossessives) && otherWord && EndsInPossessive(word))
         StrAppend(otherWord, word + StrLength(word) - 2, static_cast<size_t>(otherSize));
     return result;

@@ -41,6 +41,10 @@ void SetApostrophes(char *word, uint8_t apostrophe);
  * only: a replacement keeps the apostrophe the person typed. Otherwise other is left as it is. */
 void MatchApostrophes(const char *written, char *other);
 int IsWordStartChar(uint8_t c); /* CC_LETTER or CC_DIGIT */
+/* The same two tests for loops that take them once a byte (the block scan): the one definition both
+ * the functions and those loops use. */
+#define ORTA_IS_APOSTROPHE(c) ((c) == ORTA_APOSTROPHE || (c) == ORTA_RIGHT_QUOTE)
+#define ORTA_IS_WORD_START(c) ((CharClass[(uint8_t)(c)] & (CC_LETTER | CC_DIGIT)) != 0)
 
 /* The one case mapping of the engine: capitals to small letters and back, everything else unchanged. */
 uint8_t ToSmallLetter(uint8_t c);

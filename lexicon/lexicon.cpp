@@ -97,17 +97,21 @@ int16_t LookupAsWritten(LexRecord *lex, const char *word, bool caseSensitive, ch
 
 // The two apostrophes spell one word: text typed with the typographic one must find the entries that
 // word lists (and additions, which are stored with the straight one) hold with 0x27, and files written
-// before additions were stored that way may hold 0x92. So a word with an apostrophe is looked up with
-// straight apostrophes, then with typographic ones.
+// before additions were stored that way may hold 0x92. So a word with an apostrophe that is not found as
+// written is looked up with straight apostrophes, then with typographic ones. Found words, most of any
+// text, cost nothing more.
 int16_t LexLookup(LexRecord *lex, const char *word, bool caseSensitive, char *other, int16_t size) {
-    if (!HasApostrophe(word)) return LookupAsWritten(lex, word, caseSensitive, other, size);
+    const int16_t asWritten = LookupAsWritten(lex, word, caseSensitive, other, size);
+    if (asWritten != ORTA_ERR_NOT_FOUND || !HasApostrophe(word)) return asWritten;
     char form[ORTA_WORD_SIZE];
-    StrCopy(form, word, sizeof form);
-    SetApostrophes(form, ORTA_APOSTROPHE);
-    const int16_t result = LookupAsWritten(lex, form, caseSensitive, other, size);
-    if (result != ORTA_ERR_NOT_FOUND) return result;
-    SetApostrophes(form, ORTA_RIGHT_QUOTE);
-    return LookupAsWritten(lex, form, caseSensitive, other, size);
+    for (const uint8_t apostrophe : {ORTA_APOSTROPHE, ORTA_RIGHT_QUOTE}) {
+        StrCopy(form, word, sizeof form);
+        SetApostrophes(form, apostrophe);
+        if (strcmp(form, word) == 0) continue;  // the word as written, looked up already
+        const int16_t result = LookupAsWritten(lex, form, caseSensitive, other, size);
+        if (result != ORTA_ERR_NOT_FOUND) return result;
+    }
+    return ORTA_ERR_NOT_FOUND;
 }
 
 }  // namespace orta
