@@ -33,7 +33,7 @@ extern const uint8_t CharClass[256];
 /* The plain small letter a-z that each letter stands for; 0 for everything else. */
 extern const uint8_t BaseLetter[256];
 
-int IsApostrophe(uint8_t c);    /* 0x27 or 0x92 */
+int IsApostrophe(uint8_t c); /* 0x27 or 0x92 */
 int HasApostrophe(const char *word);
 /* Writes every apostrophe of word, in place, as the one byte given (0x27 or 0x92). */
 void SetApostrophes(char *word, uint8_t apostrophe);
