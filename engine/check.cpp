@@ -304,7 +304,10 @@ extern "C" int16_t ORTA_CheckBlock(int16_t sid, int16_t blk, char *word, int16_t
         const bool quantities = (options & IgnoreQuantities) != 0;
         if (w.kind == ORTA_WORD_PLAIN) {
             if (HasLetter(word)) {
-                if (!quantities || !orta::IsQuantity(block->text, w.start, w.extent, session->language))
+                // Every quantity starts with a digit but the F and C after a degree sign.
+                const bool mayBeQuantity =
+                    quantities && (CharClass[static_cast<uint8_t>(word[0])] & CC_DIGIT || w.extent == 1);
+                if (!mayBeQuantity || !orta::IsQuantity(block->text, w.start, w.extent, session->language))
                     result = orta::CheckWord(session, options, word, otherWord, otherWordSize);
                 if ((options & ReportDoubledWords) && orta::IsDoubled(*session, *block))
                     result |= ORTA_RESULT_DOUBLED_WORD;

@@ -145,6 +145,14 @@ class Builder {
         t_.bytes.push_back(static_cast<char>(b));
         t_.from.push_back(static_cast<uint32_t>(at));
     }
+    // n characters of ASCII from source offset at, each its own byte.
+    void AddAscii(const unsigned char *p, size_t n, size_t at) {
+        t_.bytes.append(reinterpret_cast<const char *>(p), n);
+        const size_t first = t_.from.size();
+        t_.from.resize(first + n);
+        for (size_t k = 0; k < n; ++k)
+            t_.from[first + k] = static_cast<uint32_t>(at + k);
+    }
     Cp1252Text Finish() {
         t_.from.push_back(static_cast<uint32_t>(t_.source.size()));
         t_.converted = t_.bytes;
@@ -353,6 +361,15 @@ Cp1252Text FromUtf8(std::string_view utf8) {
     const unsigned char *const end = s + utf8.size();
     size_t at = 0;
     while (at < utf8.size()) {
+        // Most text is ASCII, and an ASCII character is its own NFC unless a mark follows it: a run of
+        // them, but for its last, is taken at once.
+        size_t ascii = at;
+        while (ascii < utf8.size() && s[ascii] < 0x80)
+            ++ascii;
+        if (ascii - at > 1) {
+            out.AddAscii(s + at, ascii - at - 1, at);
+            at = ascii - 1;
+        }
         char32_t cp = 0;
         const size_t n = DecodeUtf8(s + at, end, &cp);
         if (n == 0) {  // one placeholder per invalid byte
