@@ -157,6 +157,22 @@ TEST_F(EnchantProvider, ChecksSuggestsAndAddsWords) {
     EXPECT_EQ(Out(), "recieve\n");
 }
 
+// A word as a client hands it over is checked as the engine reads text in the dictionary's language:
+// quantities and addresses are correct, look-alikes are not, a word with a letter code page 1252 lacks
+// is passed over, a run longer than any word is misspelled.
+TEST_F(EnchantProvider, ChecksWordsAsTextIsWritten) {
+    const std::string run(100, 'q');
+    EXPECT_EQ(Probe("en_US", {"?500g", "?2nd", "?2th", "?https://example.org/pie",
+                              "?\xC5\x81\xC3\xB3"
+                              "d\xC5\xBA",
+                              "?" + run}),
+              (std::vector<std::string>{"?500g correct", "?2nd correct", "?2th misspelled",
+                                        "?https://example.org/pie correct",
+                                        "?\xC5\x81\xC3\xB3"
+                                        "d\xC5\xBA correct",
+                                        "?" + run + " misspelled"}));
+}
+
 // A word longer than the engine keeps (63 bytes once in code page 1252) is refused with an error, in
 // the personal dictionary and in the session alike, and no prefix of it is stored; the limit counts
 // code page 1252 bytes, not UTF-8 ones.

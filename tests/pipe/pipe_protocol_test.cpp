@@ -128,6 +128,9 @@ TEST_F(PipeTest, AnswersEachWordOfEachLine) {
                   (std::vector<std::string>{"*", "*", Miss("recieve", 9), "*", Miss("reciepe", 19)}));
         EXPECT_EQ(Ask(p.get(), ""), std::vector<std::string>{});
         EXPECT_EQ(Ask(p.get(), "  ...  42 "), std::vector<std::string>{"*"});
+        // Quantities and addresses are passed over, as text in the dictionary's language is written.
+        EXPECT_EQ(Ask(p.get(), "500g 2nd https://example.org/pie recieve"),
+                  (std::vector<std::string>{"*", "*", "*", Miss("recieve", 33)}));
         EXPECT_EQ(p->Finish(), 0);
     }
 }
