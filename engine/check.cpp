@@ -309,6 +309,8 @@ extern "C" int16_t ORTA_CheckBlock(int16_t sid, int16_t blk, char *word, int16_t
                     quantities && (CharClass[static_cast<uint8_t>(word[0])] & CC_DIGIT || w.extent == 1);
                 if (!mayBeQuantity || !orta::IsQuantity(block->text, w.start, w.extent, session->language))
                     result = orta::CheckWord(session, options, word, otherWord, otherWordSize);
+                else if (otherWordSize > 0)
+                    StrCopy(otherWord, word, static_cast<size_t>(otherWordSize));  // for a doubled one
                 if ((options & ReportDoubledWords) && orta::IsDoubled(*session, *block))
                     result |= ORTA_RESULT_DOUBLED_WORD;
             }

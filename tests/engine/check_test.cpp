@@ -1005,6 +1005,9 @@ TEST_F(CheckTest, QuantitiesAroundTheScan) {
                    "F 4 F"),
               Reports({{kMiss, "F", "F"}, {kMiss, "F", "F"}}));
     EXPECT_EQ(Walk("500gr"), Reports({{kMiss | kDigits, "500gr", "500gr"}}));
+    // A quantity is not checked, but a doubled one is reported with itself as its other word.
+    Options(ReportDoubledWords);
+    EXPECT_EQ(Walk("500g 500g"), Reports({{kDoubled, "500g", "500g"}}));
     Options(IgnoreMixedDigits);
     EXPECT_EQ(Walk("500gr"), Reports{});
     Restart();
