@@ -209,15 +209,19 @@ int HasLetter(const char *word) {
 }
 
 int IsMixedCase(const char *word) {
-    if (!*word) return 0;
-    const char *p = word + 1;
-    while (*p && !(CharClass[U(*p)] & CC_LETTER))
-        ++p;
-    if (!*p) return 0;
-    const bool expectSmall = (CharClass[U(*p)] & CC_LOWER) != 0;
-    for (; *p; ++p) {
-        if (IsApostrophe(U(*p))) continue;
-        uint8_t cls = CharClass[U(*p)];
+    return IsMixedCaseRange(word, StrLength(word));
+}
+
+int IsMixedCaseRange(const char *word, size_t length) {
+    if (length == 0) return 0;
+    size_t i = 1;
+    while (i < length && !(CharClass[U(word[i])] & CC_LETTER))
+        ++i;
+    if (i == length) return 0;
+    const bool expectSmall = (CharClass[U(word[i])] & CC_LOWER) != 0;
+    for (; i < length; ++i) {
+        if (IsApostrophe(U(word[i]))) continue;
+        uint8_t cls = CharClass[U(word[i])];
         if (expectSmall ? (cls & CC_UPPER) : (cls & CC_LOWER)) return 1;
     }
     return 0;

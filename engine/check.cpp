@@ -205,9 +205,7 @@ int CheckWord(SessionRecord *session, uint32_t mask, const char *word, char *oth
     // The working word, not the word as written: a possessive ending is put back below, once.
     if (otherWord) StrCopy(otherWord, working, static_cast<size_t>(otherSize));
 
-    if (((mask & IgnoreCappedWords) && HasCapitalInitial(word)) ||
-        ((mask & IgnoreMixedCase) && IsMixedCase(word)) || ((mask & IgnoreMixedDigits) && HasDigit(word)) ||
-        ((mask & IgnoreAllCapsWords) && IsAllCapitals(word)))
+    if ((mask & kSkipRules) && SkipRulePassesOver(word, static_cast<uint32_t>(StrLength(word)), mask))
         return 0;
 
     int result = 0;

@@ -63,6 +63,8 @@ int HasCapitalLettersOnly(const char *word); /* every letter a capital; no lette
 int HasDigit(const char *word);
 int HasLetter(const char *word);
 int IsMixedCase(const char *word); /* the first byte never takes part */
+/* IsMixedCase of the length bytes at word, which need no terminator (a word of a block). */
+int IsMixedCaseRange(const char *word, size_t length);
 
 /* Gives replacement, in place, the case pattern of word. */
 void TransferCase(const char *word, char *replacement);

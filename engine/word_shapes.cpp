@@ -158,24 +158,16 @@ bool RangeHasLetter(const char *word, uint32_t length) {
 }
 
 bool SkipRulePassesOver(const char *word, uint32_t length, uint32_t mask) {
-    if (length == 0) return false;
-    bool digit = false, allCapitals = true, mixed = false;
-    // Mixed case as IsMixedCase has it: after the first byte, the first letter sets the case that every
-    // later letter (apostrophes aside) must keep.
-    int expectSmall = -1;  // not yet known
+    if (!(mask & kSkipRules)) return false;
+    bool digit = false, allCapitals = true;
     for (uint32_t i = 0; i < length; ++i) {
         const uint8_t cls = CharClass[U(word[i])];
-        if (cls & CC_DIGIT) digit = true;
-        if (!(cls & CC_UPPER)) allCapitals = false;
-        if (i == 0 || IsApostrophe(U(word[i]))) continue;
-        if (expectSmall < 0) {
-            if (cls & CC_LETTER) expectSmall = (cls & CC_LOWER) ? 1 : 0;
-            if (expectSmall < 0) continue;
-        }
-        if (expectSmall ? (cls & CC_UPPER) : (cls & CC_LOWER)) mixed = true;
+        digit |= (cls & CC_DIGIT) != 0;
+        allCapitals &= (cls & CC_UPPER) != 0;
     }
-    const bool capitalInitial = (CharClass[U(word[0])] & CC_UPPER) != 0;
-    return ((mask & IgnoreCappedWords) && capitalInitial) || ((mask & IgnoreMixedCase) && mixed) ||
+    const bool capitalInitial = length > 0 && (CharClass[U(word[0])] & CC_UPPER) != 0;
+    return ((mask & IgnoreCappedWords) && capitalInitial) ||
+           ((mask & IgnoreMixedCase) && IsMixedCaseRange(word, length)) ||
            ((mask & IgnoreMixedDigits) && digit) || ((mask & IgnoreAllCapsWords) && allCapitals);
 }
 

@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include "engine/orta.h"
+
 namespace orta {
 
 // Whether the length bytes at text + start are a quantity in the session's language (as the engine
@@ -16,8 +18,11 @@ bool IsQuantity(const char *text, uint32_t start, uint32_t length, int16_t langu
 // Whether a word of length bytes (not terminated) holds a letter.
 bool RangeHasLetter(const char *word, uint32_t length);
 
-// Whether one of the skip rules of mask (IgnoreCappedWords, IgnoreMixedCase, IgnoreMixedDigits,
-// IgnoreAllCapsWords) passes over the word of length bytes, as it would a terminated word.
+// The skip rules of checking: options that pass over a word as written, before any lookup.
+constexpr uint32_t kSkipRules = IgnoreCappedWords | IgnoreMixedCase | IgnoreMixedDigits | IgnoreAllCapsWords;
+
+// Whether one of the skip rules of mask passes over the word of length bytes (no terminator needed): a
+// capital initial, mixed case, a digit, capitals only (an empty word is all capitals).
 bool SkipRulePassesOver(const char *word, uint32_t length, uint32_t mask);
 
 }  // namespace orta
