@@ -158,10 +158,6 @@ int32_t ORTAU_Delete(SpellState &s) {
 void ORTAU_Suggest(SpellState &s) {
     s.suggestionCount = 0;
     if (s.EnsureSession() < 0) return;
-    // A run longer than any dictionary word is nothing a dictionary word resembles: what its first
-    // characters resemble would only mislead.
-    if (HaveBlock(s) && ORTA_GetBlockWordExtent(s.sessionId, s.blockId, nullptr, nullptr) == ORTA_WORD_LONG)
-        return;
     const int16_t max = s.maxSuggestions > 0 ? s.maxSuggestions : 0;
     const size_t textSize = static_cast<size_t>(max) * ORTA_WORD_SIZE + 1;
     char *text = static_cast<char *>(malloc(textSize));

@@ -211,7 +211,8 @@ int16_t ORTA_CheckBlock(int16_t sid, int16_t blk, char *word, int16_t wordSize, 
  * (size above 0: an empty list at least); scores[i] the score (0-100) of word i. 0, also with no
  * suggestion; ORTA_ERR_NO_MEMORY ("ORTA_Suggest: out of memory"; an empty list); or
  * ORTA_ERR_BUFFER_TOO_SMALL ("ORTA_Suggest: buffer too small"; the words written so far, the list
- * unterminated). maxCount * 64 + 1 bytes always suffice. */
+ * unterminated). maxCount * 64 + 1 bytes always suffice. A word without a letter or digit, or longer
+ * than 63 characters (a run no lexicon word resembles), gets an empty list. */
 int16_t ORTA_Suggest(int16_t sid, const char *word, uint32_t depth, char *suggestions, int32_t size,
                      uint16_t *scores, int16_t maxCount);
 

@@ -505,7 +505,9 @@ int16_t ORTA_Suggest(int16_t sid, const char *word, uint32_t depth, char *sugges
     if (!session) return ORTA_ERR_BAD_SESSION;
     if (!suggestions) size = 0;
     if (size > 0) suggestions[0] = '\0';
-    if (!word) return 0;
+    // A run longer than any lexicon word is nothing a lexicon word resembles: what its first 63
+    // characters resemble would only mislead.
+    if (!word || StrLength(word) >= ORTA_WORD_SIZE) return 0;
     char working[ORTA_WORD_SIZE];
     MakeWorkingWord(word, session->options, working);
     // Nothing resembles a "word" of apostrophes, hyphens or signs alone: offering A, B, C for it helps

@@ -817,6 +817,15 @@ TEST_F(SuggestTest, OutputKeepsTheApostropheTyped) {
     EXPECT_EQ(Suggest("would\x92nt")[0].first, "wouldn\x92t");
 }
 
+// A run longer than any lexicon word gets nothing, though its first 63 characters are a word.
+TEST_F(SuggestTest, NothingIsOfferedForARunLongerThanAnyWord) {
+    const std::string word(63, 'q');
+    WordLexicon({word});
+    EXPECT_FALSE(Suggest((word.substr(1) + "x").c_str()).empty());
+    EXPECT_EQ(Suggest((word + "x").c_str()), Suggestions{});
+    EXPECT_EQ(Suggest(std::string(1000, 'q').c_str()), Suggestions{});
+}
+
 TEST_F(SuggestTest, NothingIsOfferedForAWordWithoutALetterOrDigit) {
     WordLexicon({"a", "b", "a's", "i", "1st"});
     for (const char *word : {"'", "''", "\x92\x92", "-", "--", "'-'"})

@@ -327,19 +327,16 @@ class Pipe {
         }
     }
 
-    // The answer for a word the engine reported at byte `at`, `length` bytes long; a run longer than any
-    // word (kind ORTA_WORD_LONG) is answered once, with nothing to offer.
+    // The answer for a word the engine reported at byte `at`, `length` bytes long (a run longer than
+    // any word is one, with nothing to offer).
     std::string Misspelled(const LineText &t, std::string_view line, const char *word, size_t at,
-                           size_t length, int16_t kind, size_t shift) {
+                           size_t length, size_t shift) {
         const size_t end = std::min(at + length, t.bytes.size());
         const std::string original(line.substr(t.starts[at], t.starts[end] - t.starts[at]));
         std::vector<char> buffer(static_cast<size_t>(kMaxSuggestions) * ORTA_WORD_SIZE + 1);
         uint16_t scores[kMaxSuggestions];
-        const int16_t r = kind == ORTA_WORD_LONG
-                              ? 0
-                              : ORTA_Suggest(sid_, word, kSuggestDepth, buffer.data(),
-                                             static_cast<int32_t>(buffer.size()), scores, kMaxSuggestions);
-        if (kind == ORTA_WORD_LONG) buffer[0] = '\0';
+        const int16_t r = ORTA_Suggest(sid_, word, kSuggestDepth, buffer.data(),
+                                       static_cast<int32_t>(buffer.size()), scores, kMaxSuggestions);
         std::vector<std::string> suggestions;
         if (r < 0) {
             PrintError("pipe: suggestions for '" + original + "': " + ResultCodeText(r));
@@ -414,7 +411,7 @@ class Pipe {
             const int16_t kind = ORTA_GetBlockWordExtent(sid_, blk, &cursor, &length);
             if (kind >= 0 && cursor < n) {
                 reported.insert(cursor);
-                answers->push_back({cursor, Misspelled(t, line, word, cursor, length, kind, shift)});
+                answers->push_back({cursor, Misspelled(t, line, word, cursor, length, shift)});
             }
             if (ORTA_NextBlockWord(sid_, blk) != 0) break;
         }
