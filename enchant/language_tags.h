@@ -26,7 +26,11 @@ inline constexpr LanguageTag kLanguageTags[] = {
     {"sc", "ca_ES", "catalan"},    {"da", "da_DK", "dansk"},     {"du", "nl_NL", "nederlands"},
     {"ge", "de_DE", "deutsch"},    {"it", "it_IT", "italiano"},  {"cb", "nb_NO", "bokmaal"},
     {"cd", "nn_NO", "nynorsk"},    {"po", "pt_PT", "portugues"}, {"pb", "pt_BR", "brasileiro"},
-    {"sp", "es_ES", "castellano"}, {"sw", "sv_SE", "svenska"},
+    {"sp", "es_ES", "castellano"}, {"sw", "sv_SE", "svenska"},    {"cn", "en_CA", "canadian"},
+    {"au", "en_AU", "australian"}, {"ga", "ga_IE", "gaeilge"},    {"gd", "gd_GB", "gaidhlig"},
+    {"gl", "gl_ES", "galego"},     {"eu", "eu_ES", "euskara"},    {"is", "is_IS", "islenska"},
+    {"fo", "fo_FO", "foroyskt"},   {"et", "et_EE", "eesti"},      {"ch", "de_CH", "swiss"},
+    {"go", "de_DE_1901", "ogerman"},
 };
 
 // Names that clients also use for a dictionary, with the code they mean.
@@ -38,6 +42,11 @@ inline constexpr std::pair<const char *, const char *> kOtherNames[] = {
     {"italian", "it"},         {"spanish", "sp"},
     {"swedish", "sw"},         {"portuguese", "po"},
     {"brazilian", "pb"},       {"norsk", "cb"},
+    {"canadian-english", "cn"}, {"australian-english", "au"},
+    {"irish", "ga"},           {"gaelic", "gd"},
+    {"galician", "gl"},        {"basque", "eu"},
+    {"icelandic", "is"},       {"faroese", "fo"},
+    {"estonian", "et"},        {"de_1901", "go"},
 };
 
 namespace detail {

@@ -17,9 +17,16 @@ packages=(
   # The Enchant tests mount the built provider in a namespace of their own (unshare, mount); as root,
   # tests read files as another user through setpriv.
   util-linux mount
-  # Word lists for the main dictionaries (dicts/build.sh); iconv (libc-bin) converts the older ones.
-  wamerican wbritish wfrench wcatalan wdanish wdutch wngerman witalian wnorwegian wbrazilian wportuguese
-  wspanish wswedish
+  # Sources of the main dictionaries (dicts/sources.tsv, dicts/build.sh): the SCOWL lists for English,
+  # Debian's word lists and the Aspell dictionaries for the other languages; iconv (libc-bin) converts
+  # the older lists.
+  scowl aspell
+  wfrench wcatalan wdanish wdutch wngerman wogerman wswiss witalian wnorwegian wbrazilian wportuguese
+  wspanish wswedish wirish wgaelic wgalician-minimos wfaroese
+  aspell-fr aspell-ca aspell-da aspell-nl aspell-de aspell-de-1901 aspell-it aspell-no aspell-pt-br
+  aspell-pt-pt aspell-es aspell-sv aspell-ga aspell-gl-minimos aspell-eu aspell-is aspell-fo aspell-et
+  # The American English word list some tests compare with.
+  wamerican
 )
 
 missing=()

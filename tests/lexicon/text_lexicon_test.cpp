@@ -510,6 +510,10 @@ constexpr Identifier kIdentifiers[] = {
     {1043, 0x6475}, {1035, 0x6669}, {1036, 0x6672}, {1031, 0x6765}, {1038, 0x6875},
     {1040, 0x6974}, {1044, 0x6362}, {2068, 0x6364}, {1045, 0x706C}, {1046, 0x7062},
     {2070, 0x706F}, {1049, 0x7275}, {1034, 0x7370}, {1053, 0x7377},
+    // Dictionaries added since: Canadian and Australian English, Irish, Scottish Gaelic, Galician,
+    // Basque, Icelandic, Faroese, Estonian, Swiss German.
+    {4105, 0x636E}, {3081, 0x6175}, {2108, 0x6761}, {1169, 0x6764}, {1110, 0x676C},
+    {1069, 0x6575}, {1039, 0x6973}, {1080, 0x666F}, {1061, 0x6574}, {2055, 0x6368},
 };
 
 class LexFiles : public ::testing::Test {
