@@ -7,7 +7,7 @@
 #
 # For each dictionary <code>: <code>.lex, readable by all; <code>.log, what mklex said; <code>.sources,
 # one line per source (the source, how it was taken, how many distinct words it gave) and a last line
-# with the words of the union and how many it adds to the first source.
+# with the words of the union, how many it adds to the first source and its size as a plain list.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
@@ -79,7 +79,7 @@ source_files() {
     scowl) scowl_files "$arg" | cut -d' ' -f2 ;;
     list) [ -e "$lists/$arg" ] && echo "$lists/$arg" ;;
     aspell) aspell_files "${arg%%:*}.multi"; ls "$aspell_dir/${arg#*:}".dat "$aspell_dir/${arg#*:}"_*.dat 2>/dev/null || true ;;
-    supplement) echo "$top/dicts/supplement-$arg.txt" ;;
+    supplement) echo "$top/dicts/supplement-${arg%%:*}.txt" ;;
   esac
 }
 
@@ -90,7 +90,7 @@ source_missing() {
     scowl) [ -n "$(scowl_files "$arg")" ] || echo "no SCOWL lists for $arg under $scowl (package scowl)" ;;
     list) [ -f "$lists/$arg" ] || echo "$lists/$arg is missing (a Debian word list package)" ;;
     aspell) [ -f "$aspell_dir/${arg%%:*}.multi" ] || echo "no Aspell dictionary ${arg%%:*} (an aspell-* package)" ;;
-    supplement) [ -f "$top/dicts/supplement-$arg.txt" ] || echo "dicts/supplement-$arg.txt is missing" ;;
+    supplement) [ -f "$top/dicts/supplement-${arg%%:*}.txt" ] || echo "dicts/supplement-${arg%%:*}.txt is missing" ;;
     *) echo "unknown kind of source '$1' in $table" ;;
   esac
 }
@@ -133,7 +133,14 @@ take_source() {
         echo "expanded"
       fi ;;
     supplement)
-      grep -v -e '^#' -e '^[[:space:]]*$' "$top/dicts/supplement-$arg.txt" >"$words" || true
+      # A group headed "# <tag> only" belongs to the dictionaries whose source names that tag; it runs
+      # to the next such heading or the end of the file. Lines before the first belong to every one.
+      local lang=${arg%%:*} variant=""
+      [ "$arg" != "$lang" ] && variant=${arg#*:}
+      awk -v variant="$variant" '
+        /^# [a-z][a-z]-[A-Z][A-Z] only$/ { group = $2; next }
+        /^#/ || /^[[:space:]]*$/ { next }
+        group == "" || group == variant' "$top/dicts/supplement-$lang.txt" >"$words"
       echo "ours" ;;
   esac
 }
@@ -155,7 +162,8 @@ make_one() {
   local union first_count
   union=$(wc -l <"$work/union")
   first_count=$(wc -l <"$work/1.words")
-  printf 'union\t%s\tadds %s\n' "$union" "$((union - first_count))" >>"$work/sources"
+  printf 'union\t%s\tadds %s\t%s bytes as a plain list\n' "$union" "$((union - first_count))" \
+    "$(wc -c <"$work/union")" >>"$work/sources"
   if ! "$tool" mklex --lang "$code" "${classes_option[@]}" "$work/union" "$out/$code.lex.tmp" >"$log" 2>&1; then
     rm -rf "$out/$code.lex.tmp" "$work"
     return 1

@@ -121,7 +121,8 @@ bool IsOrdinal(Piece number, Piece rest, int16_t language) {
     const char code[3] = {static_cast<char>(ToSmallLetter(static_cast<uint8_t>(language >> 8))),
                           static_cast<char>(ToSmallLetter(static_cast<uint8_t>(language))), '\0'};
     const Piece lang{code, 2};
-    if (lang.Is("am") || lang.Is("br")) return IsEnglishOrdinal(number, rest);
+    // English as written in the United States, the United Kingdom, Canada and Australia.
+    if (lang.Is("am") || lang.Is("br") || lang.Is("cn") || lang.Is("au")) return IsEnglishOrdinal(number, rest);
     if (lang.Is("fr")) return IsFrenchOrdinal(number, rest);
     return false;
 }

@@ -9,25 +9,25 @@ dicts=$2
 unmet=()
 lack() { unmet+=("$1"); }
 
-# The dictionaries (code, word list, package: as in dicts/build.sh), and the word list that the American
-# English test compares its dictionary with.
-for entry in "am american-english wamerican:every test on the American English dictionary (tools, pipe, Emacs, Enchant, dialogs, plug-in)" \
-             "br british-english wbritish:the pipe's choice of main dictionary" \
-             "fr french wfrench:the pipe's choice of main dictionary, the Enchant provider's French listing"; do
-  read -r code list package <<<"${entry%%:*}"
+# The dictionaries the tests use by name (dicts/sources.tsv says what each is made from; dicts/build.sh
+# tells in <code>.log, or on its own output, why one was not made), and what needs them.
+for entry in "am:every test on the American English dictionary (tools, pipe, Emacs, Enchant, dialogs, plug-in)" \
+             "br:the pipe's choice of main dictionary" \
+             "fr:the pipe's choice of main dictionary, the Enchant provider's French listing"; do
+  code=${entry%%:*}
   tests=${entry#*:}
   [ -s "$dicts/$code.lex" ] && continue
-  if [ ! -f "/usr/share/dict/$list" ]; then
-    why="/usr/share/dict/$list is missing (package $package)"
-  elif [ -s "$dicts/$code.log" ]; then
+  if [ -s "$dicts/$code.log" ]; then
     why="dicts/build.sh made none: $(tail -n 1 "$dicts/$code.log")"
   else
-    why="dicts/build.sh made none"
+    why="dicts/build.sh made none (a source is missing: it says which)"
   fi
   lack "no $dicts/$code.lex ($why): $tests"
 done
-[ -r /usr/share/dict/american-english ] ||
-  lack "no /usr/share/dict/american-english (package wamerican): the American English dictionary's word-by-word test"
+# Every dictionary is checked against its sources, each case skipping when its dictionary is not there.
+for code in $(grep -v -e '^#' -e '^[[:space:]]*$' "$(dirname "$0")/../dicts/sources.tsv" | cut -d' ' -f1); do
+  [ -s "$dicts/$code.lex" ] || lack "no $dicts/$code.lex: its check against its sources (MainDictionary/$code)"
+done
 
 # Programs that tests run as their users would.
 command -v tmux >/dev/null 2>&1 ||

@@ -971,6 +971,8 @@ TEST_F(CheckTest, QuantitiesPassWithTheirOption) {
          {"500gr", "2th", "11st", "12nd", "3st", "1er", "2e", "1990ss", "1995's", "x9", "2x3y", "18h3",
           "1.5st", "3-4th", "kg", "10.am"}},
         {0x6272, {"21st", "450g"}, {"1er"}},  // br
+        {0x636E, {"21st", "450g"}, {"1er"}},  // cn
+        {0x6175, {"21st", "450g"}, {"1er"}},  // au
         {0x6672,                              // fr
          {"1er", "1re", "1\xE8re", "1\xC8RE", "2e", "2\xE8me", "2nd", "2nde", "3e", "20e", "18h30", "250g"},
          {"1st", "1e", "2er", "3nd", "1\xE8me", "2re"}},

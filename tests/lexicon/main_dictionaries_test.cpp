@@ -95,7 +95,23 @@ std::string FromLatin1(const std::string &s) {
     return out;
 }
 
-std::string Run(const std::string &command) {
+// The words of a file of ours (a supplement, a vocabulary): its lines outside any group headed
+// "# <tag> only" (en-GB, en-US ...), which runs to the next such heading, and those of the group tag.
+std::vector<std::string> GroupWords(const std::string &path, const std::string &tag) {
+    std::vector<std::string> words;
+    std::ifstream in(path);
+    std::string line, group;
+    while (std::getline(in, line)) {
+        if (line.size() == 12 && line.compare(0, 2, "# ") == 0 && line[4] == '-' && line.compare(7, 5, " only") == 0) {
+            group = line.substr(2, 5);
+        } else if (!line.empty() && line[0] != '#' && (group.empty() || group == tag)) {
+            words.push_back(line);
+        }
+    }
+    return words;
+}
+
+std::string RunCommand(const std::string &command) {
     std::string out;
     FILE *p = popen(command.c_str(), "r");
     if (!p) return out;
@@ -158,7 +174,7 @@ SourceWords Read(const std::string &code, const std::string &source) {
             s.missing = "no report of " + source + " in " + code + ".sources (dicts/build.sh writes it)";
             return s;
         }
-        std::istringstream dump(Run("aspell -d " + dict + " --encoding=utf-8 dump master 2>/dev/null"));
+        std::istringstream dump(RunCommand("aspell -d " + dict + " --encoding=utf-8 dump master 2>/dev/null"));
         std::vector<std::string> roots;
         ReadLines(dump, &roots, false);
         if (roots.empty()) {
@@ -178,13 +194,15 @@ SourceWords Read(const std::string &code, const std::string &source) {
             const std::string file = testing::TempDir() + "/aspell-sample-" + code;
             orta_test::WriteBytes(file, sample);
             std::istringstream expanded(
-                Run("aspell -l " + lang + " --encoding=utf-8 expand <" + file + " 2>/dev/null | tr ' ' '\\n'"));
+                RunCommand("aspell -l " + lang + " --encoding=utf-8 expand <" + file + " 2>/dev/null | tr ' ' '\\n'"));
             ReadLines(expanded, &s.words, false);
         }
     } else if (kind == "supplement") {
-        std::ifstream in(std::string(ORTA_SOURCE_DIR) + "/dicts/supplement-" + arg + ".txt");
-        ReadLines(in, &s.words, true);
-        if (s.words.empty()) s.missing = "dicts/supplement-" + arg + ".txt is missing or empty";
+        // Lines outside any "# <tag> only" group, and those of the group the source names.
+        const std::string lang = arg.substr(0, arg.find(':'));
+        const std::string variant = arg.find(':') == std::string::npos ? "" : arg.substr(arg.find(':') + 1);
+        s.words = GroupWords(std::string(ORTA_SOURCE_DIR) + "/dicts/supplement-" + lang + ".txt", variant);
+        if (s.words.empty()) s.missing = "dicts/supplement-" + lang + ".txt is missing or empty";
     } else {
         s.missing = "unknown kind of source " + source;
     }
@@ -252,6 +270,30 @@ TEST_P(MainDictionary, FindsEveryWordOfEachSourceAndNoMadeUpOne) {
     }
     EXPECT_GE(tried, std::min<size_t>(found.size(), 20000u));
     EXPECT_TRUE(log.Lines().empty()) << log.Raw();
+}
+
+// The cooking vocabulary of bench/cooking, checked as text by the real tool with each dictionary it is
+// written for: not one word reported.
+TEST(CookingVocabulary, IsAcceptedByTheDictionariesItIsWrittenFor) {
+    struct Case {
+        const char *code, *file, *tag;
+    };
+    const Case cases[] = {{"am", "en.txt", "en-US"}, {"br", "en.txt", "en-GB"}, {"fr", "fr.txt", ""}};
+    orta_test::TempDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::string lex = DictionaryFolder() + "/" + c.code + ".lex";
+        if (!Exists(lex)) GTEST_SKIP() << "no dictionary at '" << lex << "': build it with dicts/build.sh";
+        const std::vector<std::string> words =
+            GroupWords(std::string(ORTA_SOURCE_DIR) + "/bench/cooking/" + c.file, c.tag);
+        ASSERT_GT(words.size(), 300u);
+        std::string text;
+        for (const std::string &w : words)
+            text += w + "\n";
+        const std::string file = dir.File(std::string(c.code) + ".txt");
+        orta_test::WriteBytes(file, text);
+        EXPECT_EQ(RunCommand(std::string(ORTA_TOOL_PATH) + " list --lex " + lex + " " + file + " 2>&1"), "");
+    }
 }
 
 std::string CaseName(const testing::TestParamInfo<Dictionary> &info) {
