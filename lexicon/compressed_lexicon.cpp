@@ -768,7 +768,8 @@ struct Scratch {
 
 // Reads size bytes at offset of the file; false on a failed seek or a short read.
 bool ReadAt(ReadFile *file, uint64_t offset, uint8_t *buffer, size_t size) {
-    return file->SeekTo(static_cast<off_t>(offset)) && ReadFully(file, buffer, size) == static_cast<ssize_t>(size);
+    return file->SeekTo(static_cast<off_t>(offset)) &&
+           ReadFully(file, buffer, size) == static_cast<ssize_t>(size);
 }
 
 }  // namespace
@@ -782,7 +783,8 @@ int16_t CLex_LoadCommonness(CLex *lex) {
         return ORTA_ERR_NOT_FOUND;
     }
     ReadFile file;
-    if (!file.Open(lex->path)) return CommonnessUnavailable(lex, ORTA_ERR_FILE_READ, "the file cannot be opened");
+    if (!file.Open(lex->path))
+        return CommonnessUnavailable(lex, ORTA_ERR_FILE_READ, "the file cannot be opened");
     // The offsets are those of the file as it was opened.
     if (!file.Identity().SameFileAs(lex->file))
         return CommonnessUnavailable(lex, ORTA_ERR_LEX_FORMAT, "the file is not the one that was opened");
@@ -805,7 +807,8 @@ int16_t CLex_LoadCommonness(CLex *lex) {
         maxWords += CLex_IsShortWord(lex->index[i]) ? 1 : 0;
     CommonnessDecoder decoder;
     const char *why = nullptr;
-    if (!decoder.Begin(body.bytes, lex->commonnessSize, maxWords > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(maxWords), &why))
+    if (!decoder.Begin(body.bytes, lex->commonnessSize,
+                       maxWords > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(maxWords), &why))
         return CommonnessUnavailable(lex, why ? ORTA_ERR_LEX_FORMAT : ORTA_ERR_NO_MEMORY, why);
     lex->commonness = static_cast<uint8_t *>(malloc(decoder.words() > 0 ? decoder.words() : 1));
     lex->firstWord = static_cast<uint32_t *>(malloc((lex->count + 1u) * sizeof(uint32_t)));

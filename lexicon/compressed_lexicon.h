@@ -93,8 +93,8 @@ struct CLex {
     uint64_t commonnessAt = 0;  // file offset of the body
     uint32_t commonnessSize = 0;
     uint32_t commonnessChecksum = 0;
-    uint8_t commonnessState = 0;     // CLexCommonnessState
-    int16_t commonnessResult = 0;    // what CLex_LoadCommonness answered, once it has
+    uint8_t commonnessState = 0;   // CLexCommonnessState
+    int16_t commonnessResult = 0;  // what CLex_LoadCommonness answered, once it has
     // Once loaded: the class of each word, in index order (short words and each segment's words in
     // turn), and where each index entry's words start among them (count + 1 values).
     uint8_t *commonness = nullptr;
@@ -128,8 +128,8 @@ int16_t CLex_Probe(const char *path, uint16_t *language);
 // larger than a budget that is not 0), each with its log line; a failed open leaves nothing allocated.
 int16_t CLex_Open(CLex *lex, const char *path, uint32_t budget);
 
-// Frees every loaded segment, the index, the suffix tables, the checksums and the classes. Closing a closed record
-// does nothing.
+// Frees every loaded segment, the index, the suffix tables, the checksums and the classes. Closing a closed
+// record does nothing.
 void CLex_Close(CLex *lex);
 
 // Looks the word up: caseSensitive, exactly; otherwise under CompareNoCase, through the eight case

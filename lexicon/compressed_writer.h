@@ -4,10 +4,10 @@
 //
 // What a written file always satisfies: the magic number, then sections 1 (language), 2 (the caller's
 // value), 3 (suffix tables), 4 (index), 7 (the commonness classes, only when the caller gives classes),
-// 6 (the checksums of the tables and of each segment) and 5 (segments), in that order; words of one or two bytes as index entries; every other word in the
-// segment of its first three bytes; index keys and segment words sorted by unsigned bytes and unique;
-// every shared-prefix count at its full value; suffix codes only for table entries that exist. Writing
-// the same words with the same options gives the same bytes.
+// 6 (the checksums of the tables and of each segment) and 5 (segments), in that order; words of one or two
+// bytes as index entries; every other word in the segment of its first three bytes; index keys and segment
+// words sorted by unsigned bytes and unique; every shared-prefix count at its full value; suffix codes only
+// for table entries that exist. Writing the same words with the same options gives the same bytes.
 #ifndef ORTA_LEXICON_COMPRESSED_WRITER_H
 #define ORTA_LEXICON_COMPRESSED_WRITER_H
 
@@ -60,9 +60,9 @@ struct CLexWriteStats {
     uint32_t largestSegmentWords = 0;  // words of the largest segment
     uint32_t simpleSuffixes = 0;
     uint32_t extendedSuffixes = 0;
-    uint32_t classedWords = 0;      // words with a commonness class
+    uint32_t classedWords = 0;     // words with a commonness class
     uint32_t commonnessBytes = 0;  // section 7, its header included; 0 when there is none
-    uint64_t bytes = 0;             // size of the file
+    uint64_t bytes = 0;            // size of the file
 };
 
 // Builds the bytes of a compressed lexicon from words in any order; duplicates are removed. Returns

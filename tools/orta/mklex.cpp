@@ -142,11 +142,13 @@ bool ReadCommonness(const std::string &path, std::string_view utf8, const std::v
         if (word.empty()) return refuse("no word before the tab");
         uint32_t c = 0;
         for (char digit : value) {
-            if (digit < '0' || digit > '9') return refuse("class '" + Printable(value) + "' is not a decimal number");
+            if (digit < '0' || digit > '9')
+                return refuse("class '" + Printable(value) + "' is not a decimal number");
             if (c <= clex::kMaxCommonness) c = c * 10 + static_cast<uint32_t>(digit - '0');
         }
         if (value.empty()) return refuse("no class after the tab");
-        if (c < 1 || c > clex::kMaxCommonness) return refuse("class " + std::string(value) + " is outside 1 to 99");
+        if (c < 1 || c > clex::kMaxCommonness)
+            return refuse("class " + std::string(value) + " is outside 1 to 99");
         const std::string converted = text::FromUtf8(word).bytes;
         if (!listed.count(converted)) return refuse("'" + Printable(word) + "' is not a word of the list");
         if (!classes->emplace(converted, static_cast<uint8_t>(c)).second)
@@ -236,7 +238,8 @@ int RunMklex(const Args &args) {
              stats.extendedSuffixes);
     out.Write(line);
     if (options.commonness) {
-        snprintf(line, sizeof line, "commonness: %u words with a class, section 7 of %u bytes, %.2f bits per word\n",
+        snprintf(line, sizeof line,
+                 "commonness: %u words with a class, section 7 of %u bytes, %.2f bits per word\n",
                  stats.classedWords, stats.commonnessBytes, 8.0 * stats.commonnessBytes / stats.words);
         out.Write(line);
     }
