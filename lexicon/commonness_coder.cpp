@@ -241,21 +241,32 @@ bool CommonnessDecoder::Begin(const uint8_t *body, size_t size, uint32_t maxWord
     for (uint32_t c = 0; c < contexts; ++c) {
         first_[c] = listed;
         uint32_t present;
-        if (!GetVarint(&p_, end_, &present) || present > symbols) {
+        if (!GetVarint(&p_, end_, &present)) {
+            *why = "the frequency tables are cut off";
+            return false;
+        }
+        if (present > symbols) {
             *why = "a context lists more symbols than there are";
             return false;
         }
         uint32_t next = 0, total = 0;
         for (uint32_t k = 0; k < present; ++k) {
             uint32_t gap, frequency;
-            if (!GetVarint(&p_, end_, &gap) || gap >= symbols - next) {
+            if (!GetVarint(&p_, end_, &gap)) {
+                *why = "the frequency tables are cut off";
+                return false;
+            }
+            if (gap >= symbols - next) {
                 *why = "a context lists a symbol beyond the class table";
                 return false;
             }
             if (k + 1 < present) {
                 // Each frequency is at least 1 and leaves at least 1 of the total for the last symbol.
-                if (!GetVarint(&p_, end_, &frequency) || frequency == 0 ||
-                    frequency >= kFrequencyTotal - total) {
+                if (!GetVarint(&p_, end_, &frequency)) {
+                    *why = "the frequency tables are cut off";
+                    return false;
+                }
+                if (frequency == 0 || frequency >= kFrequencyTotal - total) {
                     *why = "the frequencies of a context do not add up to 4096";
                     return false;
                 }
