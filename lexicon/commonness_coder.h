@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "lexicon/compressed_format.h"
+
 namespace orta::clex {
 
-inline constexpr uint32_t kMaxCommonness = 99;                    // classes are 1 to 99; 0 is "no class"
 inline constexpr uint32_t kMaxClassSymbols = 1 + kMaxCommonness;  // symbol 0 and one for each class
 inline constexpr uint32_t kFrequencyBits = 12;                    // each context's frequencies add up to 4096
 inline constexpr uint32_t kFrequencyTotal = 1u << kFrequencyBits;

@@ -31,7 +31,8 @@ inline constexpr size_t kSectionHeaderSize = 2 * kIntSize;  // identifier and pa
 // Section 7 begins with this head: the CRC-32C of the rest of it (the body), so that an open can cover
 // the body with the checksum of the tables without reading it.
 inline constexpr size_t kCommonnessHeadSize = kIntSize;
-inline constexpr size_t kKeySize = 3;  // an index key: a word's first three bytes
+inline constexpr uint32_t kMaxCommonness = 99;  // classes are 1 to 99; 0 is "no class"
+inline constexpr size_t kKeySize = 3;           // an index key: a word's first three bytes
 inline constexpr size_t kIndexEntrySize = kKeySize + 2 * kIntSize;  // key, segment offset, segment size
 inline constexpr uint32_t kMaxIndexEntries = 65535;
 inline constexpr uint32_t kSuffixTableSizeMask = 0xFFFF;  // only the low 16 bits of T1 and T2 count

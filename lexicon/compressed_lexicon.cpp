@@ -832,14 +832,14 @@ int16_t CLex_LoadCommonness(CLex *lex) {
             continue;
         }
         // The open checked that each segment lies inside section 5.
-        const uint8_t *segment = data.bytes + entry.offset;
+        uint8_t *segment = data.bytes + entry.offset;
         if (lex->checksums && Crc32c(segment, entry.size) != lex->checksums[i]) {
             char line[64];
             snprintf(line, sizeof line, "damaged segment %lu", static_cast<unsigned long>(i));
             return CommonnessUnavailable(lex, ORTA_ERR_LEX_FORMAT, line);
         }
         CLexIndexRecord view = entry;
-        view.data = const_cast<uint8_t *>(segment);
+        view.data = segment;
         Decoder d(lex, view);
         while (d.Next()) {
             if (!decoder.Next(d.word(), d.length(), &lex->commonness[n], &why))

@@ -101,7 +101,7 @@ struct CLex {
     uint32_t *firstWord = nullptr;
     uint32_t commonnessWords = 0;  // words with a place in commonness: every word of the file
     uint8_t classCount = 0;        // the classes the section uses, ascending
-    uint8_t classes[99] = {};
+    uint8_t classes[clex::kMaxCommonness] = {};
 };
 
 enum CLexCommonnessState : uint8_t {

@@ -18,7 +18,7 @@ enum LexFormat : uint16_t { kCompressedLex = 0, kTextLex = 1 };
 struct LexRecord {
     uint16_t format = kTextLex;
     uint16_t language = ORTA_DEFAULT_LANGUAGE;
-    TLex text;                 // format kTextLex
+    TLex text;                   // format kTextLex
     CLex *compressed = nullptr;  // format kCompressedLex
 };
 

@@ -209,7 +209,7 @@ int RunDump(const Args &args) {
             char bits[64];
             snprintf(bits, sizeof bits, "%.2f",
                      8.0 * (clex::kSectionHeaderSize + clex::kCommonnessHeadSize + lex.commonnessSize) /
-                         lex.commonnessWords);
+                         (lex.commonnessWords > 0 ? lex.commonnessWords : 1));
             line += " (matched); " + std::to_string(lex.commonnessWords) + " words covered, " + bits +
                     " bits a word with its header; classes used:";
             for (uint32_t c = 0; c < lex.classCount; ++c)
