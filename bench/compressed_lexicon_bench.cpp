@@ -123,6 +123,14 @@ int main(int argc, char **argv) {
             orta::CLex_Open(&again, dictionary.c_str(), 0);
         }
         printf("  open (tables only)        %10.1f us\n", Seconds(start) / kOpens * 1e6);
+        // What an open keeps: the index records, the loaded-segment list, the suffix tables and the
+        // segment checksums (the record itself aside).
+        const size_t kept = size_t{lex.count} * (sizeof(orta::CLexIndexRecord) + sizeof(uint32_t)) +
+                            (lex.checksums ? size_t{lex.count} * sizeof(uint32_t) : 0) +
+                            (lex.simple.starts ? lex.simple.starts[lex.simple.count] : 0) +
+                            (lex.extended.starts ? lex.extended.starts[lex.extended.count] : 0) +
+                            (lex.simple.count + lex.extended.count + 2u) * sizeof(uint32_t);
+        printf("  memory after open         %10zu bytes (+ %zu of the record)\n", kept, sizeof(orta::CLex));
         orta::CLex cold;
         orta::CLex_Open(&cold, dictionary.c_str(), 0);
         const Clock::time_point first = Clock::now();
@@ -130,6 +138,38 @@ int main(int argc, char **argv) {
             orta::CLex_Lookup(&cold, w.c_str(), true);
         printf("  first pass over the list  %10.1f ms (every segment read from disk once)\n",
                Seconds(first) * 1e3);
+    }
+
+    // ---- Commonness classes, when the file has them: read, checked and decoded on the first question.
+    if (lex.commonnessAt != 0) {
+        constexpr int kLoads = 20;
+        const Clock::time_point start = Clock::now();
+        int16_t result = 0;
+        for (int i = 0; i < kLoads; ++i) {
+            orta::CLex again;
+            orta::CLex_Open(&again, dictionary.c_str(), 0);
+            result = orta::CLex_LoadCommonness(&again);
+        }
+        printf("  open and load commonness  %10.1f us (%s)\n", Seconds(start) / kLoads * 1e6,
+               result == 0 ? "loaded" : "unavailable");
+        if (result == 0 && orta::CLex_LoadCommonness(&lex) == 0) {
+            printf(
+                "  commonness section        %10u bytes (%.2f bits a word), %u classes\n",
+                static_cast<unsigned>(lex.commonnessSize + orta::clex::kCommonnessHeadSize +
+                                      orta::clex::kSectionHeaderSize),
+                8.0 *
+                    (lex.commonnessSize + orta::clex::kCommonnessHeadSize + orta::clex::kSectionHeaderSize) /
+                    lex.commonnessWords,
+                lex.classCount);
+            printf("  memory for the classes    %10zu bytes\n",
+                   size_t{lex.commonnessWords} + (size_t{lex.count} + 1) * sizeof(uint32_t));
+            size_t wrong = 0;
+            const double rate = Rate(
+                words, [&](const std::string &w) { return orta::CLex_Commonness(&lex, w.c_str()) != 0; },
+                &wrong);
+            printf("  class of a word           %10.0f /s (%zu words of the list without a class)\n", rate,
+                   wrong);
+        }
     }
 
     // ---- Lookups

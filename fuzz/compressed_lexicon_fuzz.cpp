@@ -1,7 +1,7 @@
 // Fuzz target for the compressed lexicon reader: the input gives a budget and a few words to look up,
-// then the file. Probe, open, lookups in both case modes and a full visit must end
-// with known result codes, never a crash, an overread or a hang, and every word a visit offers must be
-// one the lookup then finds.
+// then the file. Probe, open, lookups in both case modes, the commonness classes and a full visit must
+// end with known result codes, never a crash, an overread or a hang; every word a visit offers must be
+// one the lookup then finds, and every class is 0 to 99.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -42,7 +42,7 @@ struct Given {
     std::string file;
 };
 
-enum Step { kOpened, kFound, kVisited, kWithinBudget };
+enum Step { kOpened, kFound, kVisited, kWithinBudget, kClassed };
 
 Given Consume(orta_fuzz::Input &in) {
     Given g;
@@ -74,13 +74,24 @@ void Run(const Given &g, orta_fuzz::Reach *reach) {
             Require(Known(orta::CLex_Lookup(&lex, w.c_str(), false)));
             if (exact == IgnoreAction) reach->Got(kFound);
         }
+        const int16_t classes = orta::CLex_LoadCommonness(&lex);
+        Require(classes == 0 || classes == ORTA_ERR_NOT_FOUND || classes == ORTA_ERR_LEX_FORMAT ||
+                classes == ORTA_ERR_FILE_READ || classes == ORTA_ERR_NO_MEMORY);
+        Require(orta::CLex_LoadCommonness(&lex) == classes);  // decided once
+        for (const std::string &w : g.words) {
+            const uint8_t c = orta::CLex_Commonness(&lex, w.c_str());
+            Require(c <= 99 && (classes == 0 || c == 0));
+            if (c != 0) reach->Got(kClassed);
+        }
         Offers offers;
         orta::CLex_Visit(&lex, g.words.empty() ? "" : g.words[0].c_str(), 100, AnyScore, &offers);
         if (!offers.words.empty()) reach->Got(kVisited);
         // A word the visit decoded is in the lexicon, unless its segment is pushed out by the budget and
         // then cannot be loaded again (it could the first time, so it can again: same file).
-        for (const std::string &w : offers.words)
+        for (const std::string &w : offers.words) {
             Require(orta::CLex_Lookup(&lex, w.c_str(), true) == IgnoreAction);
+            Require(orta::CLex_Commonness(&lex, w.c_str()) <= 99);
+        }
     }
     orta::CLex_Close(&lex);
     unlink(path.c_str());
@@ -90,4 +101,5 @@ void Run(const Given &g, orta_fuzz::Reach *reach) {
 
 ORTA_FUZZ_TARGET(compressed_lexicon_fuzz, Consume, Run, {"opened the lexicon", orta_fuzz::kMainPath},
                  {"found a word", orta_fuzz::kMainPath}, {"offered words from a visit", orta_fuzz::kMainPath},
-                 {"opened it within a budget", orta_fuzz::kBranch})
+                 {"opened it within a budget", orta_fuzz::kBranch},
+                 {"gave a word its commonness class", orta_fuzz::kBranch})

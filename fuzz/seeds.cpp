@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/orta.h"
@@ -19,11 +20,15 @@ namespace {
 
 using namespace std::string_literals;
 
-// A compressed lexicon of these words, as the project's writer makes it (checksums included).
-std::string Lexicon(const std::vector<std::string> &words) {
+// A compressed lexicon of these words, as the project's writer makes it (checksums included), with
+// commonness classes when given them.
+std::string Lexicon(const std::vector<std::string> &words,
+                    const std::unordered_map<std::string, uint8_t> *classes = nullptr) {
     std::string image, error;
     orta::CLexWriteStats stats;
-    if (!orta::BuildCLex(words, {}, &image, &stats, &error)) {
+    orta::CLexWriterOptions options;
+    options.commonness = classes;
+    if (!orta::BuildCLex(words, options, &image, &stats, &error)) {
         fprintf(stderr, "fuzz seeds: cannot build a lexicon: %s\n", error.c_str());
         abort();
     }
@@ -156,6 +161,18 @@ std::vector<Seed> MakeSeeds() {
                                          "COLE"})
                          .Text("file", Lexicon(kCabWords)),
                      {"opened it within a budget"}});
+    // Commonness classes for most of the words, looked up among words that have none and words that
+    // are not there.
+    const std::unordered_map<std::string, uint8_t> cabClasses = {
+        {"I", 10},     {"a", 10},       {"an", 10},  {"cab", 35},     {"cabin", 20}, {"cabins", 35},
+        {"cable", 20}, {"caption", 50}, {"par", 40}, {"parting", 60}, {"spud", 55},  {kEcole, 50}};
+    seeds.push_back({"compressed_lexicon_fuzz",
+                     "commonness.clx",
+                     SeedValues()
+                         .Number("no budget", 1)
+                         .Texts("word", {"cabins", "an", "Paris", "cabbage", "spuds", kEcole})
+                         .Text("file", Lexicon(kCabWords, &cabClasses)),
+                     {"gave a word its commonness class"}});
 
     // User dictionaries: lines ending in CR LF, in CR alone, kept lines and lines written as read, and
     // a plain list with comments.

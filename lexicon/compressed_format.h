@@ -22,16 +22,22 @@ inline constexpr uint32_t kSectionIndex = 4;
 inline constexpr uint32_t kSectionSegments = 5;
 // Extension sections: identifiers from 6 up, given out in turn as the format grows. A reader that does
 // not know one skips it by its length like any other identifier.
-inline constexpr uint32_t kSectionChecksums = 6;  // CRC-32C of the tables and of each segment
+inline constexpr uint32_t kSectionChecksums = 6;   // CRC-32C of the tables and of each segment
+inline constexpr uint32_t kSectionCommonness = 7;  // a commonness class for each word
+inline constexpr uint32_t kLastKnownSection = kSectionCommonness;
 
 inline constexpr size_t kIntSize = 4;                       // every integer: unsigned, 32-bit, big-endian
 inline constexpr size_t kSectionHeaderSize = 2 * kIntSize;  // identifier and payload length
-inline constexpr size_t kKeySize = 3;                       // an index key: a word's first three bytes
+// Section 7 begins with this head: the CRC-32C of the rest of it (the body), so that an open can cover
+// the body with the checksum of the tables without reading it.
+inline constexpr size_t kCommonnessHeadSize = kIntSize;
+inline constexpr uint32_t kMaxCommonness = 99;  // classes are 1 to 99; 0 is "no class"
+inline constexpr size_t kKeySize = 3;           // an index key: a word's first three bytes
 inline constexpr size_t kIndexEntrySize = kKeySize + 2 * kIntSize;  // key, segment offset, segment size
 inline constexpr uint32_t kMaxIndexEntries = 65535;
 inline constexpr uint32_t kSuffixTableSizeMask = 0xFFFF;  // only the low 16 bits of T1 and T2 count
-// A writer makes six sections. Far more than that is no dictionary, and walking them one header at a
-// time would let a large file of tiny sections stall an open.
+// A writer makes seven sections at most. Far more than that is no dictionary, and walking them one header at
+// a time would let a large file of tiny sections stall an open.
 inline constexpr uint32_t kMaxSections = 4096;
 
 // Words: 1 to 63 bytes, none below 0x20, so that every byte below 0x20 can code the end of a word.

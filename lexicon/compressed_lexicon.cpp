@@ -5,12 +5,14 @@
 
 #include "lexicon/compressed_lexicon.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "engine/alloc.h"
 #include "engine/engine_int.h"
 #include "engine/orta_chars.h"
+#include "lexicon/commonness_coder.h"
 #include "lexicon/crc32c.h"
 
 namespace orta {
@@ -74,7 +76,8 @@ void FreeSegment(CLexIndexRecord *entry) {
 
 // The state of one open while it walks the sections. Every byte it reads through Read goes into the
 // checksum of the tables; only section 5's payload, which it passes over, and the checksum section, which
-// it reads directly, stay out of it, as the format defines that checksum.
+// it reads directly, stay out of it, as the format defines that checksum. Section 7's body, which it
+// passes over too, goes in through the checksum that section's head gives for it.
 class Opener {
   public:
     Opener(CLex *lex, ReadFile *file, uint64_t fileSize, const uint8_t magic[kIntSize])
@@ -90,6 +93,7 @@ class Opener {
     int16_t ReadSuffixes(CLexSuffixes *table);
     int16_t ReadIndex(uint32_t length);
     int16_t ReadChecksums(uint32_t length);
+    int16_t ReadCommonnessHead(uint32_t length);
     int16_t PassOver(uint32_t length);
     int16_t CheckTables();
     int16_t CheckSegments(uint32_t dataLength);
@@ -118,9 +122,9 @@ bool Opener::ReadInt(uint32_t *value) {
 }
 
 int16_t Opener::ReadSections() {
-    // Sections 3 to 6 occur at most once: a second copy would leave two tables to choose from, and a
+    // Sections 3 to 7 occur at most once: a second copy would leave two tables to choose from, and a
     // writer never makes one.
-    bool seen[kSectionChecksums + 1] = {};
+    bool seen[kLastKnownSection + 1] = {};
     uint32_t dataLength = 0;
     for (uint32_t sections = 0;; ++sections) {
         uint8_t header[kSectionHeaderSize];
@@ -139,7 +143,7 @@ int16_t Opener::ReadSections() {
         const uint32_t length = DecodeBE32(header + kIntSize);
         pos_ += kSectionHeaderSize;
 
-        if (id >= kSectionSuffixes && id <= kSectionChecksums) {
+        if (id >= kSectionSuffixes && id <= kLastKnownSection) {
             if (seen[id])
                 return Fail(ORTA_ERR_LEX_FORMAT, "%s: section %lu occurs twice", lex_->path,
                             static_cast<unsigned long>(id));
@@ -176,6 +180,9 @@ int16_t Opener::ReadSections() {
                 break;
             case kSectionChecksums:
                 result = ReadChecksums(length);
+                break;
+            case kSectionCommonness:
+                result = ReadCommonnessHead(length);
                 break;
             default:
                 result = PassOver(length);
@@ -318,6 +325,26 @@ int16_t Opener::ReadChecksums(uint32_t length) {
     lex_->tablesChecksum = checksums[0];
     memmove(checksums, checksums + 1, (values - 1) * sizeof(uint32_t));
     checksumCount_ = values - 1;
+    return 0;
+}
+
+int16_t Opener::ReadCommonnessHead(uint32_t length) {
+    if (length < kCommonnessHeadSize)
+        return Fail(ORTA_ERR_LEX_FORMAT, "%s: commonness section length %lu holds no checksum", lex_->path,
+                    static_cast<unsigned long>(length));
+    // The body is read on the first question about a word, by its offset: it must be in the file, and
+    // the checksum of the tables takes it on the word of the head until then.
+    if (pos_ + length > fileSize_)
+        return Fail(ORTA_ERR_LEX_FORMAT, "%s: section 7 runs past the end of the file", lex_->path);
+    uint32_t checksum;
+    if (!ReadInt(&checksum)) return ReadError();
+    const uint32_t bodySize = length - static_cast<uint32_t>(kCommonnessHeadSize);
+    tables_ = Crc32cCombine(tables_, checksum, bodySize);
+    lex_->commonnessAt = pos_ + kCommonnessHeadSize;
+    lex_->commonnessSize = bodySize;
+    lex_->commonnessChecksum = checksum;
+    pos_ += length;
+    if (!file_->SeekTo(static_cast<off_t>(pos_))) return ReadError();
     return 0;
 }
 
@@ -476,8 +503,9 @@ void UnloadOldest(CLex *lex) {
 }
 
 // Exact search of a loaded segment: the last checkpoint at or before the word, then at most
-// kCLexCheckpointEvery - 1 entries after it.
-bool FindInSegment(const CLex *lex, const CLexIndexRecord &entry, const char *sought) {
+// kCLexCheckpointEvery - 1 entries after it. The word's place in the segment (0 for its first word), or
+// -1 when it is not there.
+int64_t FindInSegment(const CLex *lex, const CLexIndexRecord &entry, const char *sought) {
     uint32_t lo = 0, hi = entry.checkpointCount;
     while (lo < hi) {
         const uint32_t mid = lo + (hi - lo) / 2;
@@ -486,17 +514,18 @@ bool FindInSegment(const CLex *lex, const CLexIndexRecord &entry, const char *so
         else
             hi = mid;
     }
-    if (lo == 0) return false;  // before the segment's first word
+    if (lo == 0) return -1;  // before the segment's first word
+    const int64_t checkpoint = int64_t{lo - 1} * kCLexCheckpointEvery;
     const CLexCheckpoint &from = entry.checkpoints[lo - 1];
-    if (CompareExact(from.word, sought) == 0) return true;
+    if (CompareExact(from.word, sought) == 0) return checkpoint;
     Decoder d(lex, entry);
     d.Resume(from);
     for (uint32_t n = 1; n < kCLexCheckpointEvery && d.Next(); ++n) {
         const int order = CompareExact(sought, d.word());
-        if (order == 0) return true;
-        if (order < 0) return false;  // the segment is sorted: it would have come by now
+        if (order == 0) return checkpoint + n;
+        if (order < 0) return -1;  // the segment is sorted: it would have come by now
     }
-    return false;
+    return -1;
 }
 
 int NoCaseVisitor(void *, const char *sought, const char *word) {
@@ -605,12 +634,21 @@ void CLex_Close(CLex *lex) {
     free(lex->index);
     free(lex->loaded);
     free(lex->checksums);
+    free(lex->commonness);
+    free(lex->firstWord);
     FreeSuffixes(&lex->simple);
     FreeSuffixes(&lex->extended);
     lex->index = nullptr;
     lex->loaded = nullptr;
     lex->checksums = nullptr;
     lex->tablesChecksum = 0;
+    lex->commonness = nullptr;
+    lex->firstWord = nullptr;
+    lex->commonnessAt = 0;
+    lex->commonnessSize = lex->commonnessChecksum = lex->commonnessWords = 0;
+    lex->commonnessState = kCommonnessNotLoaded;
+    lex->commonnessResult = 0;
+    lex->classCount = 0;
     lex->count = lex->base = lex->budget = lex->remaining = lex->useClock = 0;
     lex->loadedCount = lex->dataSize = 0;
     lex->language = lex->section2 = 0;
@@ -693,7 +731,7 @@ int16_t loadSeg(CLex *lex, uint32_t i) {
 int16_t scanSeg(const CLex *lex, uint32_t i, const char *sought, CLexVisitor visitor, void *context) {
     if (i >= lex->count || !lex->index[i].data) return ORTA_ERR_NOT_FOUND;
     const CLexIndexRecord &entry = lex->index[i];
-    if (!visitor) return FindInSegment(lex, entry, sought) ? 0 : ORTA_ERR_NOT_FOUND;
+    if (!visitor) return FindInSegment(lex, entry, sought) >= 0 ? 0 : ORTA_ERR_NOT_FOUND;
     Decoder d(lex, entry);
     while (d.Next()) {
         const int answer = visitor(context, sought, d.word());
@@ -701,6 +739,149 @@ int16_t scanSeg(const CLex *lex, uint32_t i, const char *sought, CLexVisitor vis
         if (answer < 0) break;
     }
     return ORTA_ERR_NOT_FOUND;
+}
+
+namespace {
+
+// The classes cannot be had: the line that says why, and the answer to every later question.
+int16_t CommonnessUnavailable(CLex *lex, int16_t code, const char *why) {
+    free(lex->commonness);
+    free(lex->firstWord);
+    lex->commonness = nullptr;
+    lex->firstWord = nullptr;
+    lex->commonnessWords = 0;
+    lex->classCount = 0;
+    lex->commonnessState = kCommonnessUnavailable;
+    lex->commonnessResult = code;
+    if (code == ORTA_ERR_NO_MEMORY) return Fail(code, "%s: commonness unavailable: out of memory", lex->path);
+    return Fail(code, "%s: commonness unavailable: %s", lex->path, why);
+}
+
+// A block freed when the load ends, however it ends.
+struct Scratch {
+    explicit Scratch(size_t size) : bytes(static_cast<uint8_t *>(malloc(size > 0 ? size : 1))) {}
+    ~Scratch() { free(bytes); }
+    Scratch(const Scratch &) = delete;
+    Scratch &operator=(const Scratch &) = delete;
+    uint8_t *bytes;
+};
+
+// Reads size bytes at offset of the file; false on a failed seek or a short read.
+bool ReadAt(ReadFile *file, uint64_t offset, uint8_t *buffer, size_t size) {
+    return file->SeekTo(static_cast<off_t>(offset)) &&
+           ReadFully(file, buffer, size) == static_cast<ssize_t>(size);
+}
+
+}  // namespace
+
+int16_t CLex_LoadCommonness(CLex *lex) {
+    if (!lex || lex->count == 0) return ORTA_ERR_NOT_FOUND;
+    if (lex->commonnessState != kCommonnessNotLoaded) return lex->commonnessResult;
+    if (lex->commonnessAt == 0) {
+        lex->commonnessState = kCommonnessUnavailable;
+        lex->commonnessResult = ORTA_ERR_NOT_FOUND;
+        return ORTA_ERR_NOT_FOUND;
+    }
+    ReadFile file;
+    if (!file.Open(lex->path))
+        return CommonnessUnavailable(lex, ORTA_ERR_FILE_READ, "the file cannot be opened");
+    // The offsets are those of the file as it was opened.
+    if (!file.Identity().SameFileAs(lex->file))
+        return CommonnessUnavailable(lex, ORTA_ERR_LEX_FORMAT, "the file is not the one that was opened");
+    Scratch body(lex->commonnessSize);
+    if (!body.bytes) return CommonnessUnavailable(lex, ORTA_ERR_NO_MEMORY, nullptr);
+    if (!ReadAt(&file, lex->commonnessAt, body.bytes, lex->commonnessSize))
+        return CommonnessUnavailable(lex, ORTA_ERR_FILE_READ, "section 7 cannot be read");
+    const uint32_t checksum = Crc32c(body.bytes, lex->commonnessSize);
+    if (checksum != lex->commonnessChecksum) {
+        char why[96];
+        snprintf(why, sizeof why, "damaged section 7: checksum 0x%08lx, recorded 0x%08lx",
+                 static_cast<unsigned long>(checksum), static_cast<unsigned long>(lex->commonnessChecksum));
+        return CommonnessUnavailable(lex, ORTA_ERR_LEX_FORMAT, why);
+    }
+
+    // Every word of a segment takes at least two bytes (its shared count and its end), so this is as
+    // many words as the file can hold: the most the body may claim before its classes are allocated.
+    uint64_t maxWords = lex->dataSize / 2;
+    for (uint32_t i = 0; i < lex->count; ++i)
+        maxWords += CLex_IsShortWord(lex->index[i]) ? 1 : 0;
+    CommonnessDecoder decoder;
+    const char *why = nullptr;
+    if (!decoder.Begin(body.bytes, lex->commonnessSize,
+                       maxWords > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(maxWords), &why))
+        return CommonnessUnavailable(lex, why ? ORTA_ERR_LEX_FORMAT : ORTA_ERR_NO_MEMORY, why);
+    lex->commonness = static_cast<uint8_t *>(malloc(decoder.words() > 0 ? decoder.words() : 1));
+    lex->firstWord = static_cast<uint32_t *>(malloc((lex->count + 1u) * sizeof(uint32_t)));
+    Scratch data(lex->dataSize);
+    if (!lex->commonness || !lex->firstWord || !data.bytes)
+        return CommonnessUnavailable(lex, ORTA_ERR_NO_MEMORY, nullptr);
+    // The words, in the order of the file: section 5 read in one piece, each segment checked as a load
+    // checks it, decoded and let go.
+    if (!ReadAt(&file, lex->base, data.bytes, lex->dataSize))
+        return CommonnessUnavailable(lex, ORTA_ERR_FILE_READ, "section 5 cannot be read");
+    file.Close();
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < lex->count; ++i) {
+        lex->firstWord[i] = n;
+        const CLexIndexRecord &entry = lex->index[i];
+        if (CLex_IsShortWord(entry)) {
+            const char *word = reinterpret_cast<const char *>(entry.key);
+            if (!decoder.Next(word, entry.key[1] == 0 ? 1 : 2, &lex->commonness[n], &why))
+                return CommonnessUnavailable(lex, ORTA_ERR_LEX_FORMAT, why);
+            ++n;
+            continue;
+        }
+        // The open checked that each segment lies inside section 5.
+        uint8_t *segment = data.bytes + entry.offset;
+        if (lex->checksums && Crc32c(segment, entry.size) != lex->checksums[i]) {
+            char line[64];
+            snprintf(line, sizeof line, "damaged segment %lu", static_cast<unsigned long>(i));
+            return CommonnessUnavailable(lex, ORTA_ERR_LEX_FORMAT, line);
+        }
+        CLexIndexRecord view = entry;
+        view.data = segment;
+        Decoder d(lex, view);
+        while (d.Next()) {
+            if (!decoder.Next(d.word(), d.length(), &lex->commonness[n], &why))
+                return CommonnessUnavailable(lex, ORTA_ERR_LEX_FORMAT, why);
+            ++n;
+        }
+        if (d.damaged()) {
+            char line[64];
+            snprintf(line, sizeof line, "damaged segment %lu", static_cast<unsigned long>(i));
+            return CommonnessUnavailable(lex, ORTA_ERR_LEX_FORMAT, line);
+        }
+    }
+    lex->firstWord[lex->count] = n;
+    if (!decoder.Finish(n, &why)) return CommonnessUnavailable(lex, ORTA_ERR_LEX_FORMAT, why);
+    lex->commonnessWords = n;
+    lex->classCount = static_cast<uint8_t>(decoder.classCount());
+    memcpy(lex->classes, decoder.classes(), decoder.classCount());
+    lex->commonnessState = kCommonnessLoaded;
+    lex->commonnessResult = 0;
+    return 0;
+}
+
+uint8_t CLex_Commonness(CLex *lex, const char *word) {
+    if (!lex || !word || lex->count == 0) return 0;
+    if (CLex_LoadCommonness(lex) != 0) return 0;
+    uint8_t key[kKeySize] = {};
+    size_t length = 0;
+    while (length < kKeySize && word[length] != '\0') {
+        key[length] = static_cast<uint8_t>(word[length]);
+        ++length;
+    }
+    const int32_t found = CLex_FindKey(lex, key);
+    if (found < 0) return 0;
+    const uint32_t i = static_cast<uint32_t>(found);
+    const uint32_t first = lex->firstWord[i], words = lex->firstWord[i + 1] - first;
+    if (length < kKeySize) return words == 1 ? lex->commonness[first] : 0;
+    if (loadSeg(lex, i) != 0) return 0;
+    // The segment is the one the classes were decoded with (the same file, checked the same way), so
+    // its words are those counted then; a place beyond them is answered with no class all the same.
+    const int64_t at = FindInSegment(lex, lex->index[i], word);
+    if (at < 0 || at >= words || lex->index[i].wordCount != words) return 0;
+    return lex->commonness[first + static_cast<uint32_t>(at)];
 }
 
 int16_t CLex_Lookup(CLex *lex, const char *word, bool caseSensitive) {

@@ -7,7 +7,9 @@
 // failure that has a line writes it to the diagnostic log. Files are treated as hostile: a damaged table
 // is refused at open with ORTA_ERR_LEX_FORMAT, a damaged segment fails its load with the same code. A
 // file with checksums has its tables checked at open and each segment as it loads, so that damage the
-// rules of the format cannot see is caught as well.
+// rules of the format cannot see is caught as well. A file with a commonness section (section 7) has a
+// class for each word, read and checked on the first question about one and kept until the close; damage
+// there leaves the rest of the lexicon working.
 #ifndef ORTA_LEXICON_COMPRESSED_LEXICON_H
 #define ORTA_LEXICON_COMPRESSED_LEXICON_H
 
@@ -85,6 +87,27 @@ struct CLex {
     // The index entries whose key begins with byte b are [byFirstByte[b], byFirstByte[b + 1]): a key
     // search bisects only those. Made at open (the keys are in strictly ascending order by then).
     uint32_t byFirstByte[257] = {};
+
+    // Section 7, when the file has one (commonnessAt 0 otherwise): where its body lies and the checksum
+    // its head gives for it. The open reads only the head; the body is read on the first question.
+    uint64_t commonnessAt = 0;  // file offset of the body
+    uint32_t commonnessSize = 0;
+    uint32_t commonnessChecksum = 0;
+    uint8_t commonnessState = 0;   // CLexCommonnessState
+    int16_t commonnessResult = 0;  // what CLex_LoadCommonness answered, once it has
+    // Once loaded: the class of each word, in index order (short words and each segment's words in
+    // turn), and where each index entry's words start among them (count + 1 values).
+    uint8_t *commonness = nullptr;
+    uint32_t *firstWord = nullptr;
+    uint32_t commonnessWords = 0;  // words with a place in commonness: every word of the file
+    uint8_t classCount = 0;        // the classes the section uses, ascending
+    uint8_t classes[clex::kMaxCommonness] = {};
+};
+
+enum CLexCommonnessState : uint8_t {
+    kCommonnessNotLoaded = 0,
+    kCommonnessLoaded,
+    kCommonnessUnavailable,  // no section 7, or one that could not be read or decoded
 };
 
 // ---- Operations ------------------------------------------------------------------------------------
@@ -97,21 +120,38 @@ struct CLex {
 int16_t CLex_Probe(const char *path, uint16_t *language);
 
 // Opens the file into lex (a record that is closed: new, or after CLex_Close), reading only the section
-// headers, the language, section 2, the suffix tables, the index and the checksums; every section but
-// the segments is read whole, those it does not know too, so that a file with checksums can be checked.
+// headers, the language, section 2, the suffix tables, the index, the checksums and the head of section 7;
+// every other section but the segments is read whole, those it does not know too, so that a file with
+// checksums can be checked (section 7's body is covered by the checksum its head gives).
 // The file is closed again before this returns. 0, or ORTA_ERR_FILE_OPEN, ORTA_ERR_LEX_FORMAT (also for
 // tables that do not match their checksum), ORTA_ERR_FILE_READ, ORTA_ERR_NO_MEMORY (also for a segment
 // larger than a budget that is not 0), each with its log line; a failed open leaves nothing allocated.
 int16_t CLex_Open(CLex *lex, const char *path, uint32_t budget);
 
-// Frees every loaded segment, the index, the suffix tables and the checksums. Closing a closed record
-// does nothing.
+// Frees every loaded segment, the index, the suffix tables, the checksums and the classes. Closing a closed
+// record does nothing.
 void CLex_Close(CLex *lex);
 
 // Looks the word up: caseSensitive, exactly; otherwise under CompareNoCase, through the eight case
 // patterns of its first three bytes. IgnoreAction when found, ORTA_ERR_NOT_FOUND, or the code of a
 // segment that could not be loaded.
 int16_t CLex_Lookup(CLex *lex, const char *word, bool caseSensitive);
+
+// ---- Commonness ------------------------------------------------------------------------------------
+
+// Reads section 7's body, checks it against the checksum of its head and decodes the class of every
+// word, walking every segment of the file once (read in one piece, checked against its checksum, not
+// kept loaded). Done once: later calls answer from what the first one found. 0 when the classes are
+// loaded; ORTA_ERR_NOT_FOUND, with no log line, for a file without section 7; otherwise, with one log
+// line the first time ("%s: commonness unavailable: <reason>"), ORTA_ERR_LEX_FORMAT (a body that does
+// not match its checksum or breaks a rule of its format, a damaged segment, a file that is no longer the
+// one opened), ORTA_ERR_FILE_READ or ORTA_ERR_NO_MEMORY. Lookups and visits are not affected either way.
+int16_t CLex_LoadCommonness(CLex *lex);
+
+// The commonness class of word, 1 to 99, taken exactly as the lexicon holds it (no case folding); 0 when
+// the word is not in the lexicon, has no class, or the classes are not available (CLex_LoadCommonness,
+// called on first use, says why). The word's segment is loaded, as a lookup would load it.
+uint8_t CLex_Commonness(CLex *lex, const char *word);
 
 // ---- Suggestions ------------------------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "lexicon/commonness_coder.h"
 #include "lexicon/compressed_format.h"
 #include "lexicon/crc32c.h"
 #include "platform/kernel/file.h"
@@ -305,6 +306,27 @@ bool BuildCLex(std::vector<std::string> words, const CLexWriterOptions &options,
     const SuffixCoder coder(chosen);
     const std::vector<uint8_t> tails = TailStarts(words);
 
+    std::string commonness;  // section 7's payload: the head, then the body
+    if (options.commonness) {
+        std::vector<uint8_t> classes(words.size(), 0);
+        for (const auto &[word, c] : *options.commonness) {
+            const auto at = std::lower_bound(words.begin(), words.end(), word);
+            if (at == words.end() || *at != word) {
+                *error = "a word with a commonness class is not among the words";
+                return false;
+            }
+            if (c == 0 || c > kMaxCommonness) {
+                *error = "a commonness class must be 1 to 99";
+                return false;
+            }
+            classes[static_cast<size_t>(at - words.begin())] = c;
+            ++s.classedWords;
+        }
+        const std::string body = EncodeCommonness(words, classes);
+        PutBE32(&commonness, Crc32c(body.data(), body.size()));
+        commonness += body;
+    }
+
     std::string index, data;
     // One checksum for each index entry: its segment's, or 0 (that of no bytes) for a short word.
     std::vector<uint32_t> checksums;
@@ -380,7 +402,12 @@ bool BuildCLex(std::vector<std::string> words, const CLexWriterOptions &options,
     // Extension sections go after the index and before the segments: section 5 stays last, so that a
     // file cut short anywhere is refused by every reader. The checksum section comes last of them, as
     // the checksum of the tables covers every byte outside it and outside the segments: all that is
-    // written before it, and section 5's header after it.
+    // written before it (section 7 whole, although our reader reads only its head), and section 5's
+    // header after it.
+    if (options.commonness) {
+        s.commonnessBytes = static_cast<uint32_t>(kSectionHeaderSize + commonness.size());
+        PutSection(&out, kSectionCommonness, commonness);
+    }
     std::string segmentsHeader;
     PutBE32(&segmentsHeader, kSectionSegments);
     PutBE32(&segmentsHeader, static_cast<uint32_t>(data.size()));

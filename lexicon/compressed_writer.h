@@ -3,11 +3,11 @@
 // rely on; the reader never depends on it.
 //
 // What a written file always satisfies: the magic number, then sections 1 (language), 2 (the caller's
-// value), 3 (suffix tables), 4 (index), 6 (the checksums of the tables and of each segment) and 5
-// (segments), in that order; words of one or two bytes as index entries; every other word in the
-// segment of its first three bytes; index keys and segment words sorted by unsigned bytes and unique;
-// every shared-prefix count at its full value; suffix codes only for table entries that exist. Writing
-// the same words with the same options gives the same bytes.
+// value), 3 (suffix tables), 4 (index), 7 (the commonness classes, only when the caller gives classes),
+// 6 (the checksums of the tables and of each segment) and 5 (segments), in that order; words of one or two
+// bytes as index entries; every other word in the segment of its first three bytes; index keys and segment
+// words sorted by unsigned bytes and unique; every shared-prefix count at its full value; suffix codes only
+// for table entries that exist. Writing the same words with the same options gives the same bytes.
 #ifndef ORTA_LEXICON_COMPRESSED_WRITER_H
 #define ORTA_LEXICON_COMPRESSED_WRITER_H
 
@@ -15,6 +15,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace orta {
@@ -42,6 +43,10 @@ struct CLexWriterOptions {
     // tables are used as given (at most 30 and 256 suffixes, each one that CheckCLexWord accepts); each
     // word then takes the suffix that saves it the most bytes.
     const CLexSuffixTables *suffixes = nullptr;
+    // Null: no section 7. Otherwise the commonness class (1 to 99) of words of the list, in code page
+    // 1252 as the words are; the words of the list not in it have no class (0). A word here that is not
+    // in the list, or a class outside 1 to 99, is refused.
+    const std::unordered_map<std::string, uint8_t> *commonness = nullptr;
 };
 
 // What was written.
@@ -55,13 +60,15 @@ struct CLexWriteStats {
     uint32_t largestSegmentWords = 0;  // words of the largest segment
     uint32_t simpleSuffixes = 0;
     uint32_t extendedSuffixes = 0;
-    uint64_t bytes = 0;  // size of the file
+    uint32_t classedWords = 0;     // words with a commonness class
+    uint32_t commonnessBytes = 0;  // section 7, its header included; 0 when there is none
+    uint64_t bytes = 0;            // size of the file
 };
 
 // Builds the bytes of a compressed lexicon from words in any order; duplicates are removed. Returns
 // false with a sentence in *error when the words cannot make a file: a word that CheckCLexWord refuses
 // (the caller drops those first), no word at all, more than 65 535 index entries, segment data of 4 GiB
-// or more, or given suffix tables that break the rules above.
+// or more, given suffix tables that break the rules above, or commonness classes that do (above).
 bool BuildCLex(std::vector<std::string> words, const CLexWriterOptions &options, std::string *image,
                CLexWriteStats *stats, std::string *error);
 

@@ -114,6 +114,11 @@ int16_t LexLookup(LexRecord *lex, const char *word, bool caseSensitive, char *ot
     return ORTA_ERR_NOT_FOUND;
 }
 
+uint8_t LexCommonness(LexRecord *lex, const char *word) {
+    if (!lex || lex->format != kCompressedLex || !lex->compressed) return 0;
+    return CLex_Commonness(lex->compressed, word);
+}
+
 }  // namespace orta
 
 using orta::CheckLexicon;

@@ -18,7 +18,7 @@ enum LexFormat : uint16_t { kCompressedLex = 0, kTextLex = 1 };
 struct LexRecord {
     uint16_t format = kTextLex;
     uint16_t language = ORTA_DEFAULT_LANGUAGE;
-    TLex text;                 // format kTextLex
+    TLex text;                   // format kTextLex
     CLex *compressed = nullptr;  // format kCompressedLex
 };
 
@@ -30,6 +30,12 @@ LexRecord *CheckLexicon(const char *entryPoint, SessionRecord *session, int16_t 
 // action code (IgnoreAction for every word of a compressed lexicon), ORTA_ERR_NOT_FOUND, or the code
 // of a segment that could not be loaded.
 int16_t LexLookup(LexRecord *lex, const char *word, bool caseSensitive, char *other, int16_t size);
+
+// The commonness class of word (1 to 99, the most common first) as the lexicon holds it, compared
+// exactly: for ranking suggestions, which are words of the lexicon as written. 0 when it has none: a
+// text lexicon, a compressed lexicon without commonness classes or whose classes cannot be read (the
+// first question logs why), or a word that is not in the lexicon.
+uint8_t LexCommonness(LexRecord *lex, const char *word);
 
 }  // namespace orta
 

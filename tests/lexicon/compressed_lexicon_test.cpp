@@ -753,7 +753,7 @@ TEST_F(CompressedLexicon, VisitPassesOverASegmentThatCannotBeLoaded) {
 
 // The file with an extension section this reader does not know, where the writer would put one.
 std::string WithUnknownExtension(std::string file) {
-    file.insert(orta_test::FindSection(file, 5).at, Section(7, "the next extension"));
+    file.insert(orta_test::FindSection(file, 5).at, Section(8, "the next extension"));
     return file;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -286,6 +287,137 @@ TEST(DumpTool, SaysWhyAFileIsRefusedAndGoesOnPastADamagedSegment) {
     EXPECT_EQ(usage.status, 2);
     EXPECT_TRUE(Contains(usage.err, "expected a FILE")) << usage.err;
     EXPECT_EQ(Tool(dir, {"dump", "--bogus", damaged}).status, 2);
+}
+
+// ---- Commonness classes ----------------------------------------------------------------------------
+
+TEST(MklexTool, RefusesACommonnessFileWithAWrongLineAndWritesNothing) {
+    TempDir dir;
+    const std::string list = dir.File("words.txt"), out = dir.File("out.lex"),
+                      classes = dir.File("classes.tsv");
+    WriteBytes(list, "salt\npepper\nnaïve\n");
+    const struct {
+        const char *name;
+        std::string file;
+        std::string message;  // after "classes.tsv:"
+    } cases[] = {
+        {"no tab", "salt\t10\npepper 20\n", "2: no tab between a word and its class"},
+        {"empty word", "\t10\n", "1: no word before the tab"},
+        {"no class", "salt\t\n", "1: no class after the tab"},
+        {"class with a sign", "salt\t+5\n", "1: class '+5' is not a decimal number"},
+        {"class with a space", "salt\t 5\n", "1: class ' 5' is not a decimal number"},
+        {"class with a second tab", "salt\t5\tx\n", "1: class '5\\x09x' is not a decimal number"},
+        {"class 0", "salt\t0\n", "1: class 0 is outside 1 to 99"},
+        {"class 100", "salt\t100\n", "1: class 100 is outside 1 to 99"},
+        {"a class of many digits", "salt\t99999999999999999999\n",
+         "1: class 99999999999999999999 is outside 1 to 99"},
+        {"word given twice", "salt\t10\r\n\r\nsalt\t10\r\n", "3: 'salt' is given a class twice"},
+        {"word not in the list", "salt\t10\nsugar\t20\n", "2: 'sugar' is not a word of the list"},
+        {"word outside code page 1252", "Łódź\t10\n", "1: 'Łódź' is not a word of the list"},
+        {"case matters", "Salt\t10\n", "1: 'Salt' is not a word of the list"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(out, "old");
+        WriteBytes(classes, c.file);
+        const ToolRun r = Tool(dir, {"mklex", "--commonness", classes, list, out});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, classes + ":" + c.message + "\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ReadBytes(out), "old");
+    }
+    // The same words, converted to code page 1252 as the list's are, with leading zeros and CR LF ends.
+    WriteBytes(classes, "\xEF\xBB\xBFnaïve\t007\r\nsalt\t99\r\n");
+    const ToolRun r = Tool(dir, {"mklex", "--commonness", classes, list, out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "commonness: 2 words with a class, section 7 of ")) << r.out;
+    orta::CLex lex;
+    ASSERT_EQ(orta::CLex_Open(&lex, out.c_str(), 0), 0);
+    EXPECT_EQ(orta::CLex_Commonness(&lex, "na\xEFve"), 7);
+    EXPECT_EQ(orta::CLex_Commonness(&lex, "salt"), 99);
+    EXPECT_EQ(orta::CLex_Commonness(&lex, "pepper"), 0);
+
+    const ToolRun missing = Tool(dir, {"mklex", "--commonness", dir.File("none.tsv"), list, out});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_TRUE(Contains(missing.err, "cannot read")) << missing.err;
+    EXPECT_EQ(Tool(dir, {"mklex", list, out, "--commonness"}).status, 2);
+}
+
+// What dump --words prints gives back both inputs of mklex: the words, and the lines whose class is not 0.
+TEST(DumpTool, ShowsTheCommonnessSectionAndEachWordsClassForARoundTrip) {
+    TempDir dir;
+    const std::string list = dir.File("words.txt"), classes = dir.File("classes.tsv"),
+                      out = dir.File("am.lex");
+    std::vector<std::string> words = {"a", "I", "an", "à", "cab", "cabin", "cabins", "cable", "été", "étais"};
+    for (int i = 0; i < 40; ++i)  // a segment longer than its checkpoints' spacing
+        words.push_back("zoo" + std::string(1, static_cast<char>('a' + i % 26)) + std::to_string(i));
+    std::string listText, classText, expected;
+    std::vector<std::string> sorted;
+    for (size_t i = 0; i < words.size(); ++i) {
+        listText += words[i] + "\n";
+        const int c = i % 3 == 0 ? 0 : static_cast<int>(10 + i % 5 * 10);
+        if (c != 0) classText += words[i] + "\t" + std::to_string(c) + "\n";
+        sorted.push_back(words[i] + "\t" + std::to_string(c) + "\n");
+    }
+    WriteBytes(list, listText);
+    WriteBytes(classes, classText);
+    ASSERT_EQ(Tool(dir, {"mklex", "--commonness", classes, list, out}).status, 0);
+    const ToolRun r = Tool(dir, {"dump", "--words", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    orta::CLex lex;
+    ASSERT_EQ(orta::CLex_Open(&lex, out.c_str(), 0), 0);
+    char line[160];
+    snprintf(line, sizeof line, "commonness: body %u bytes, CRC-32C 0x%08X (matched); %zu words covered, ",
+             lex.commonnessSize, lex.commonnessChecksum, words.size());
+    EXPECT_TRUE(Contains(r.out, line)) << r.out;
+    EXPECT_TRUE(Contains(r.out, "classes used: 10 20 30 40 50; ")) << r.out;
+
+    // Back to the two files: every word (in the file's order, code page 1252 order) with its class.
+    const std::vector<std::string> printed = orta_test::Split(r.out.substr(r.out.find("words:\n") + 7), "\n");
+    std::string listBack, classesBack;
+    std::vector<std::string> lines;
+    for (const std::string &p : printed) {
+        if (p.empty()) continue;
+        lines.push_back(p + "\n");
+        const size_t tab = p.find('\t');
+        ASSERT_NE(tab, std::string::npos) << p;
+        listBack += p.substr(0, tab) + "\n";
+        if (p.substr(tab + 1) != "0") classesBack += p + "\n";
+    }
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, sorted);
+    WriteBytes(list, listBack);
+    WriteBytes(classes, classesBack);
+    const std::string again = dir.File("again.lex");
+    ASSERT_EQ(Tool(dir, {"mklex", "--commonness", classes, list, again}).status, 0);
+    EXPECT_EQ(ReadBytes(again), ReadBytes(out));
+
+    // A file without the section says so and shows its words alone.
+    WriteBytes(list, "salt\n");
+    ASSERT_EQ(Tool(dir, {"mklex", list, out}).status, 0);
+    const ToolRun plain = Tool(dir, {"dump", "--words", out});
+    EXPECT_TRUE(Contains(plain.out, "commonness: none\n")) << plain.out;
+    EXPECT_TRUE(Contains(plain.out, "words:\nsalt\n")) << plain.out;
+}
+
+TEST(DumpTool, ShowsTheRestOfAFileWhoseCommonnessSectionIsDamaged) {
+    TempDir dir;
+    const std::string list = dir.File("words.txt"), classes = dir.File("classes.tsv"),
+                      out = dir.File("am.lex");
+    WriteBytes(list, "salt\npepper\n");
+    WriteBytes(classes, "salt\t10\npepper\t20\n");
+    ASSERT_EQ(Tool(dir, {"mklex", "--commonness", classes, list, out}).status, 0);
+    std::string bytes = ReadBytes(out);
+    const orta_test::SectionSpan section = orta_test::FindSection(bytes, 7);
+    ASSERT_NE(section.at, std::string::npos);
+    bytes[section.at + section.size - 1] ^= 0x40;  // the last byte of the body
+    WriteBytes(out, bytes);
+    const ToolRun r = Tool(dir, {"dump", "--words", out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "commonness cannot be read: ORTA_ERR_LEX_FORMAT (-26)")) << r.err;
+    EXPECT_TRUE(Contains(r.err, out + ": commonness unavailable: damaged section 7: checksum 0x")) << r.err;
+    EXPECT_TRUE(Contains(r.out, "words:\npepper\nsalt\n")) << r.out;
 }
 
 }  // namespace

@@ -65,4 +65,30 @@ TEST(Crc32c, AgreesWithTheBitwiseRemainderAtEveryLengthStartAndSplit) {
         }
 }
 
+TEST(Crc32c, CombiningTwoChecksumsGivesThatOfTheBytesOneAfterTheOther) {
+    std::string buffer;
+    for (int i = 0; i < 5000; ++i)
+        buffer += static_cast<char>(i * 37 + i / 7);
+    // Every split of short runs (each bit of a small length), and long second parts whose lengths set
+    // many bits at once.
+    for (size_t length = 0; length <= 40; ++length)
+        for (size_t split = 0; split <= length; ++split) {
+            const uint32_t a = orta::Crc32c(buffer.data(), split);
+            const uint32_t b = orta::Crc32c(buffer.data() + split, length - split);
+            ASSERT_EQ(orta::Crc32cCombine(a, b, length - split), orta::Crc32c(buffer.data(), length))
+                << "length " << length << " split " << split;
+        }
+    for (size_t second : {255u, 256u, 1023u, 4095u, 4999u}) {
+        const size_t first = buffer.size() - second;
+        EXPECT_EQ(orta::Crc32cCombine(orta::Crc32c(buffer.data(), first),
+                                      orta::Crc32c(buffer.data() + first, second), second),
+                  BitwiseCrc32c(buffer))
+            << second;
+    }
+    // A second part of zero bytes, long enough that only the highest powers of the table are used.
+    const uint32_t zeros = orta::Crc32c(std::string(1 << 20, '\0').data(), 1 << 20);
+    EXPECT_EQ(orta::Crc32cCombine(orta::Crc32c("123456789", 9), zeros, 1 << 20),
+              orta::Crc32cExtend(orta::Crc32c("123456789", 9), std::string(1 << 20, '\0').data(), 1 << 20));
+}
+
 }  // namespace

@@ -18,7 +18,7 @@ using Args = std::vector<std::string_view>;
 // orta words FILE: every word of the text, one per line with its offset, then the word count.
 int RunWords(const Args &args);
 
-// orta mklex [--lang CODE] [--section2 N] WORDLIST OUT: a compressed lexicon from a UTF-8 word list.
+// orta mklex [--lang CODE] [--section2 N] [--commonness FILE] WORDLIST OUT: a compressed lexicon from a UTF-8 word list.
 int RunMklex(const Args &args);
 
 // orta dump [--words] FILE: the tables and words of a compressed lexicon.

@@ -25,15 +25,18 @@ constexpr char kDumpUsage[] =
     "usage: orta dump [--words] [--dicts DIR] FILE\n"
     "\n"
     "Shows the compressed lexicon FILE: its language, the section 2 value, the suffix tables with their\n"
-    "codes, its checksums, and the index (each entry's key, and the offset, size and checksum of its\n"
-    "segment). With --words also every word, in index order, each segment checked against its checksum\n"
-    "as it is read. Text is shown as UTF-8.\n"
+    "codes, its checksums, its commonness section (the words it covers, the classes it uses, the size\n"
+    "and checksum of its body), and the index (each entry's key, and the offset, size and checksum of\n"
+    "its segment). With --words also every word, in index order, each segment checked against its\n"
+    "checksum as it is read; in a file with a commonness section each word is followed by a tab and its\n"
+    "class (0: none), so that the words and the lines with a class other than 0 are again what\n"
+    "orta mklex --commonness made the file from. Text is shown as UTF-8.\n"
     "\n"
     "FILE is a path, or the name of a built dictionary (am, fr, am.lex ...) in the dictionary folder:\n"
     "DIR when given, else $ORTA_DICTS, else the dicts folder of the build this tool belongs to.\n"
     "\n"
-    "Exit status: 0 shown; 1 a segment could not be read (the rest is still shown); 2 a wrong command\n"
-    "line, or a file that cannot be opened as a compressed lexicon.\n";
+    "Exit status: 0 shown; 1 a segment or the commonness section could not be read (the rest is still\n"
+    "shown); 2 a wrong command line, or a file that cannot be opened as a compressed lexicon.\n";
 
 int Usage(const std::string &message) {
     PrintError("dump: " + message);
@@ -103,10 +106,24 @@ std::string KeyText(const CLexIndexRecord &entry) {
     return text::Cp1252ToUtf8(std::string_view(reinterpret_cast<const char *>(entry.key), n));
 }
 
+// Where the words go, with their classes when the file has them: the class of the next word is
+// classes[next].
+struct WordPrinter {
+    Output *out;
+    const uint8_t *classes;  // null: no classes shown
+    uint32_t next;
+    uint32_t end;  // the words of the segment printed: [next, end)
+
+    void Print(const char *word) {
+        out->Write(text::Cp1252ToUtf8(word));
+        if (classes) out->Write("\t" + std::to_string(next < end ? classes[next] : 0));
+        ++next;
+        out->Write("\n");
+    }
+};
+
 int PrintWord(void *context, const char *, const char *word) {
-    Output *out = static_cast<Output *>(context);
-    out->Write(text::Cp1252ToUtf8(word));
-    out->Write("\n");
+    static_cast<WordPrinter *>(context)->Print(word);
     return 1;
 }
 
@@ -181,6 +198,36 @@ int RunDump(const Args &args) {
     } else {
         out.Write("checksums: none\n");
     }
+    int status = kExitOk;
+    if (lex.commonnessAt == 0) {
+        out.Write("commonness: none\n");
+    } else {
+        const int16_t loaded = CLex_LoadCommonness(&lex);
+        std::string line = "commonness: body " + std::to_string(lex.commonnessSize) + " bytes, CRC-32C 0x" +
+                           Hex(lex.commonnessChecksum, 8);
+        if (loaded == 0) {
+            char bits[64];
+            snprintf(bits, sizeof bits, "%.2f",
+                     8.0 * (clex::kSectionHeaderSize + clex::kCommonnessHeadSize + lex.commonnessSize) /
+                         (lex.commonnessWords > 0 ? lex.commonnessWords : 1));
+            line += " (matched); " + std::to_string(lex.commonnessWords) + " words covered, " + bits +
+                    " bits a word with its header; classes used:";
+            for (uint32_t c = 0; c < lex.classCount; ++c)
+                line += " " + std::to_string(lex.classes[c]);
+            uint32_t classed = 0;
+            for (uint32_t w = 0; w < lex.commonnessWords; ++w)
+                classed += lex.commonness[w] != 0;
+            line += "; " + std::to_string(classed) + " words with a class";
+            out.Write(line + "\n");
+        } else {
+            out.Write(line + "; unavailable\n");
+            std::string message = "commonness cannot be read: " + ResultCodeText(loaded);
+            for (const std::string &r : log.TakeLines())
+                message += "\n  " + r;
+            PrintError(message);
+            status = kExitFailure;
+        }
+    }
     uint32_t shortWords = 0;
     for (uint32_t i = 0; i < lex.count; ++i)
         if (CLex_IsShortWord(lex.index[i])) ++shortWords;
@@ -198,12 +245,14 @@ int RunDump(const Args &args) {
         out.Write(line + "\n");
     }
 
-    int status = kExitOk;
     if (words) {
         out.Write("words:\n");
+        const bool classes = lex.commonnessState == kCommonnessLoaded;
         for (uint32_t i = 0; i < lex.count; ++i) {
+            WordPrinter printer{&out, classes ? lex.commonness : nullptr, classes ? lex.firstWord[i] : 0,
+                                classes ? lex.firstWord[i + 1] : 0};
             if (CLex_IsShortWord(lex.index[i])) {
-                out.Write(KeyText(lex.index[i]) + "\n");
+                printer.Print(reinterpret_cast<const char *>(lex.index[i].key));  // terminated by its padding
                 continue;
             }
             const int16_t loaded = loadSeg(&lex, i);
@@ -217,7 +266,7 @@ int RunDump(const Args &args) {
                 status = kExitFailure;
                 continue;
             }
-            scanSeg(&lex, i, "", PrintWord, &out);
+            scanSeg(&lex, i, "", PrintWord, &printer);
         }
     }
     if (!out.Close()) return kExitFailure;

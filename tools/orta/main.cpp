@@ -27,7 +27,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"words", "[--encoding NAME] FILE",
      "list the words of a text as the engine reads them (FILE - : standard input)", orta::tool::RunWords},
-    {"mklex", "[--lang CODE] [--section2 N] WORDLIST OUT",
+    {"mklex", "[--lang CODE] [--section2 N] [--commonness FILE] WORDLIST OUT",
      "make a compressed lexicon (main dictionary) from a UTF-8 word list", orta::tool::RunMklex},
     {"dump", "[--words] FILE", "show the tables (and with --words every word) of a compressed lexicon",
      orta::tool::RunDump},
