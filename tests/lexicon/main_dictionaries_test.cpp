@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/orta.h"
@@ -69,6 +70,7 @@ std::vector<Dictionary> ReadTable() {
 // A source's words, UTF-8, with the reason it could not be read (empty when it was).
 struct SourceWords {
     std::vector<std::string> words;
+    std::unordered_map<std::string, int> classes;  // SCOWL: each word's smallest size (UTF-8 words)
     std::string missing;
 };
 
@@ -152,7 +154,11 @@ SourceWords Read(const std::string &code, const std::string &source) {
                 }
                 for (const std::string &name : names) {
                     std::ifstream in(std::string(kScowl) + "/" + name);
+                    const size_t before = s.words.size();
                     ReadLines(in, &s.words, false);
+                    for (size_t i = before; i < s.words.size(); ++i)
+                        if (auto [at, added] = s.classes.emplace(s.words[i], size); !added)
+                            at->second = std::min(at->second, size);
                 }
             }
         }
@@ -228,7 +234,7 @@ TEST_P(MainDictionary, FindsEveryWordOfEachSourceAndNoMadeUpOne) {
         const SourceWords s = Read(d.code, source);
         if (!s.missing.empty()) GTEST_SKIP() << s.missing;
         ASSERT_FALSE(s.words.empty());
-        size_t left = 0, missing = 0;
+        size_t left = 0, missing = 0, wrongClass = 0;
         std::string word;
         for (const std::string &utf8 : s.words) {
             if (!orta::text::Utf8ToCp1252Exact(utf8, &word) ||
@@ -240,9 +246,15 @@ TEST_P(MainDictionary, FindsEveryWordOfEachSourceAndNoMadeUpOne) {
                 if (++missing <= 10) ADD_FAILURE() << "not found: " << utf8;
                 continue;
             }
+            // A source that gives commonness gives each of its words the class the dictionary holds.
+            if (!s.classes.empty() && orta::CLex_Commonness(&lex, word.c_str()) != s.classes.at(utf8) &&
+                ++wrongClass <= 10)
+                ADD_FAILURE() << utf8 << ": class " << int{orta::CLex_Commonness(&lex, word.c_str())}
+                              << ", its smallest SCOWL size is " << s.classes.at(utf8);
             found.push_back(word);
         }
         EXPECT_EQ(missing, 0u);
+        EXPECT_EQ(wrongClass, 0u);
         EXPECT_LE(left * 100, s.words.size() * 3) << left << " of " << s.words.size()
                                                   << " words do not fit code page 1252";
     }
