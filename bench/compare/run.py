@@ -50,10 +50,19 @@ def prepare(a):
     with open(misspellings, "w") as f:
         for wrong, right in entries.items():
             f.write(wrong + "\t" + "|".join(r.strip() for r in right.split(",") if r.strip()) + "\n")
-    # Hunspell with the wamerican list itself and no affixes.
-    wam = os.path.join(data, "wamerican")
-    with open(a.wordlist, encoding="utf-8") as f:
-        words = [w.rstrip("\n") for w in f if w.strip()]
+    # Hunspell with am.lex's own words as a plain list, no affixes: the words every word of the
+    # dictionary dump prints after its "words:" line (a tab and the commonness class follow each).
+    wam = os.path.join(data, "plainlist")
+    if a.wordlist:
+        with open(a.wordlist, encoding="utf-8") as f:
+            words = [w.rstrip("\n") for w in f if w.strip()]
+    else:
+        dump = subprocess.run([os.path.join(a.build, "tools", "orta", "orta"), "dump", "--words",
+                               os.path.join(a.build, "dicts", "am.lex")],
+                              check=True, capture_output=True, text=True).stdout.splitlines()
+        words = [line.split("\t")[0] for line in dump[dump.index("words:") + 1:] if line]
+    with open(wam + ".txt", "w", encoding="utf-8") as f:
+        f.write("".join(w + "\n" for w in words))
     with open(wam + ".aff", "w") as f:
         f.write("SET UTF-8\n")
     with open(wam + ".dic", "w", encoding="utf-8") as f:
@@ -84,7 +93,7 @@ def main():
     p.add_argument("--stride", type=int, default=4, help="suggestion times on every STRIDE-th misspelling")
     p.add_argument("--quality-stride", type=int, default=1, help="suggestion quality on every N-th misspelling")
     p.add_argument("--no-suggest", action="store_true", help="leave the suggestion figures out")
-    p.add_argument("--wordlist", default="/usr/share/dict/american-english")
+    p.add_argument("--wordlist", default="", help="the plain list for Hunspell without affixes (default: am.lex's words)")
     p.add_argument("--additions", type=int, default=1000, help="words added through the pipe in each run")
     a = p.parse_args()
 
@@ -99,7 +108,7 @@ def main():
     columns = [
         ("ORTA am.lex", lambda *t: [orta, lex] + list(t)),
         ("Hunspell en_US", lambda *t: [peer, "hunspell", en_us] + list(t)),
-        ("Hunspell wamerican", lambda *t: [peer, "hunspell", wam] + list(t)),
+        ("Hunspell plain list", lambda *t: [peer, "hunspell", wam] + list(t)),
         ("Aspell en_US", lambda *t: [peer, "aspell", "en_US"] + list(t)),
         ("nuspell en_US", lambda *t: [peer, "nuspell", en_us] + list(t)),
     ]
@@ -126,7 +135,7 @@ def main():
     commands = {
         "ORTA am.lex": [orta_tool, "list", "--lex", lex, corpus],
         "Hunspell en_US": ["hunspell", "-l", "-d", en_us],
-        "Hunspell wamerican": ["hunspell", "-l", "-d", wam],
+        "Hunspell plain list": ["hunspell", "-l", "-d", wam],
         "Aspell en_US": ["aspell", "list", "-d", "en_US"],
     }
     wall = {k: [] for k in commands}
@@ -178,12 +187,12 @@ def main():
     rows.append(("dictionary files, KiB (.lex / .dic+.aff / .rws)", {
         "ORTA am.lex": kib(lex),
         "Hunspell en_US": kib(en_us + ".dic") + kib(en_us + ".aff"),
-        "Hunspell wamerican": kib(wam + ".dic") + kib(wam + ".aff"),
+        "Hunspell plain list": kib(wam + ".dic") + kib(wam + ".aff"),
         "Aspell en_US": rws_size("/usr/lib/aspell/en_US.multi") / 1024,
         "nuspell en_US": kib(en_us + ".dic") + kib(en_us + ".aff"),
     }, False, "%.0f"))
-    rows.append(("am.lex vs the plain list (wamerican), KiB", {"ORTA am.lex": kib(lex),
-                                                               "Hunspell wamerican": kib(a.wordlist)}, False, "%.0f"))
+    rows.append(("am.lex vs its plain list, KiB", {"ORTA am.lex": kib(lex),
+                                                   "Hunspell plain list": kib(wam + ".txt")}, False, "%.0f"))
 
     if not a.no_suggest:
         ortas = {
