@@ -79,6 +79,11 @@ source_files() {
     scowl) scowl_files "$arg" | cut -d' ' -f2 ;;
     list) [ -e "$lists/$arg" ] && echo "$lists/$arg" ;;
     aspell) aspell_files "${arg%%:*}.multi"; ls "$aspell_dir/${arg#*:}".dat "$aspell_dir/${arg#*:}"_*.dat 2>/dev/null || true ;;
+    aspell-sizes)
+      local base lang sizes size
+      IFS=: read -r base lang sizes <<<"$arg"
+      for size in ${sizes//,/ }; do aspell_files "$base-$size.multi"; done
+      ls "$aspell_dir/$lang".dat "$aspell_dir/$lang"_*.dat 2>/dev/null || true ;;
     supplement) echo "$top/dicts/supplement-${arg%%:*}.txt" ;;
   esac
 }
@@ -90,13 +95,43 @@ source_missing() {
     scowl) [ -n "$(scowl_files "$arg")" ] || echo "no SCOWL lists for $arg under $scowl (package scowl)" ;;
     list) [ -f "$lists/$arg" ] || echo "$lists/$arg is missing (a Debian word list package)" ;;
     aspell) [ -f "$aspell_dir/${arg%%:*}.multi" ] || echo "no Aspell dictionary ${arg%%:*} (an aspell-* package)" ;;
+    aspell-sizes)
+      local base lang sizes size
+      IFS=: read -r base lang sizes <<<"$arg"
+      for size in ${sizes//,/ }; do
+        [ -f "$aspell_dir/$base-$size.multi" ] || { echo "no Aspell dictionary $base-$size (an aspell-* package)"; break; }
+      done ;;
     supplement) [ -f "$top/dicts/supplement-${arg%%:*}.txt" ] || echo "dicts/supplement-${arg%%:*}.txt is missing" ;;
     *) echo "unknown kind of source '$1' in $table" ;;
   esac
 }
 
-# Writes a source's words, UTF-8, one a line, to $2 (with, for SCOWL, "word TAB class" lines to $3), and
-# prints how the source was taken.
+# "word TAB class" lines in, each word once with its smallest class out, sorted.
+smallest_class() {
+  awk -F '\t' '!($1 in m) || $2 < m[$1] { m[$1] = $2 } END { for (w in m) print w "\t" m[w] }' | LC_ALL=C sort
+}
+
+# Writes the words of the Aspell dictionary $1 (language $2) to $3, one a line, and prints how they were
+# taken: expanded, or the root words alone where the expansion would be too large.
+aspell_words() {
+  local dict=$1 lang=$2 words=$3
+  # Reading stops one word past the limit, so the expansion ends on a broken pipe: only an empty result
+  # is a failure.
+  set +o pipefail
+  aspell -d "$dict" --encoding=utf-8 dump master | aspell -l "$lang" --encoding=utf-8 expand |
+    tr ' ' '\n' | head -n $((max_expanded_words + 1)) >"$words"
+  set -o pipefail
+  [ -s "$words" ] || { echo "aspell gave no words for $dict" >&2; return 1; }
+  if [ "$(wc -l <"$words")" -gt "$max_expanded_words" ]; then
+    aspell -d "$dict" --encoding=utf-8 dump master | sed 's:/.*$::' >"$words"
+    echo "root words (affixes would give more than $max_expanded_words)"
+  else
+    echo "expanded"
+  fi
+}
+
+# Writes a source's words, UTF-8, one a line, to $2 (with, for a source that gives commonness, "word TAB
+# class" lines to $3), and prints how the source was taken.
 take_source() {
   local spec=$1 words=$2 classes=$3 kind=${1%%:*} arg=${1#*:}
   case "$kind" in
@@ -104,8 +139,7 @@ take_source() {
       # Each word's class is the smallest size that lists it; the lists are UTF-8 (most are ASCII).
       scowl_files "$arg" | while read -r size file; do
         awk -v size="$size" 'NF { print $0 "\t" size }' "$file"
-      done | awk -F '\t' '!($1 in m) || $2 < m[$1] { m[$1] = $2 } END { for (w in m) print w "\t" m[w] }' |
-        LC_ALL=C sort >"$classes"
+      done | smallest_class >"$classes"
       cut -f1 "$classes" >"$words"
       echo "sizes ${scowl_sizes[0]}-${scowl_sizes[-1]}" ;;
     list)
@@ -117,21 +151,20 @@ take_source() {
         iconv -f ISO-8859-1 -t UTF-8 "$lists/$arg" >"$words"
         echo "ISO 8859-1"
       fi ;;
-    aspell)
-      local dict=${arg%%:*} lang=${arg#*:}
-      # Reading stops one word past the limit, so the expansion ends on a broken pipe: only an empty result
-      # is a failure.
-      set +o pipefail
-      aspell -d "$dict" --encoding=utf-8 dump master | aspell -l "$lang" --encoding=utf-8 expand |
-        tr ' ' '\n' | head -n $((max_expanded_words + 1)) >"$words"
-      set -o pipefail
-      [ -s "$words" ] || { echo "aspell gave no words for $dict" >&2; return 1; }
-      if [ "$(wc -l <"$words")" -gt "$max_expanded_words" ]; then
-        aspell -d "$dict" --encoding=utf-8 dump master | sed 's:/.*$::' >"$words"
-        echo "root words (affixes would give more than $max_expanded_words)"
-      else
-        echo "expanded"
-      fi ;;
+    aspell) aspell_words "${arg%%:*}" "${arg#*:}" "$words" ;;
+    aspell-sizes)
+      # The dictionaries BASE-SIZE of each size, nested: each word's class is the smallest size that has it.
+      local base lang sizes size how=""
+      IFS=: read -r base lang sizes <<<"$arg"
+      : >"$classes.all"
+      for size in ${sizes//,/ }; do
+        how=$(aspell_words "$base-$size" "$lang" "$words") || return 1
+        awk -v size="$size" 'NF { print $0 "\t" size }' "$words" >>"$classes.all"
+      done
+      smallest_class <"$classes.all" >"$classes"
+      rm -f "$classes.all"
+      cut -f1 "$classes" >"$words"
+      echo "sizes ${sizes//,/ }, $how" ;;
     supplement)
       # A group headed "# <tag> only" belongs to the dictionaries whose source names that tag; it runs
       # to the next such heading or the end of the file. Lines before the first belong to every one.

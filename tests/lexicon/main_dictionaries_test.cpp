@@ -70,7 +70,10 @@ std::vector<Dictionary> ReadTable() {
 // A source's words, UTF-8, with the reason it could not be read (empty when it was).
 struct SourceWords {
     std::vector<std::string> words;
-    std::unordered_map<std::string, int> classes;  // SCOWL: each word's smallest size (UTF-8 words)
+    // A source that gives commonness: each word's class (UTF-8 words), the class itself when the source
+    // was read whole, else only a bound: the word has a class, and it is at most that.
+    std::unordered_map<std::string, int> classes;
+    bool classesExact = true;
     std::string missing;
 };
 
@@ -135,6 +138,31 @@ std::string BuildReport(const std::string &code, const std::string &source) {
     return "";
 }
 
+// Every so many of the root words of the Aspell dictionary dict, with their affixes applied by aspell
+// itself (language lang) unless the build took root words alone. Returns why it could not, or "".
+std::string AspellSample(const std::string &dict, const std::string &lang, bool roots,
+                         std::vector<std::string> *words) {
+    std::istringstream dump(RunCommand("aspell -d " + dict + " --encoding=utf-8 dump master 2>/dev/null"));
+    std::vector<std::string> all;
+    ReadLines(dump, &all, false);
+    if (all.empty()) return "aspell gave no words for " + dict;
+    const size_t stride = std::max<size_t>(1, all.size() / kAspellSample);
+    std::string sample;
+    for (size_t i = 0; i < all.size(); i += stride) {
+        if (roots)
+            words->push_back(all[i].substr(0, all[i].find('/')));
+        else
+            sample += all[i] + "\n";
+    }
+    if (roots) return "";
+    const std::string file = testing::TempDir() + "/aspell-sample-" + dict;
+    orta_test::WriteBytes(file, sample);
+    std::istringstream expanded(
+        RunCommand("aspell -l " + lang + " --encoding=utf-8 expand <" + file + " 2>/dev/null | tr ' ' '\\n'"));
+    ReadLines(expanded, words, false);
+    return words->empty() ? "aspell expanded nothing for " + dict : "";
+}
+
 SourceWords Read(const std::string &code, const std::string &source) {
     SourceWords s;
     const std::string kind = source.substr(0, source.find(':'));
@@ -172,36 +200,28 @@ SourceWords Read(const std::string &code, const std::string &source) {
         const std::string bytes = orta_test::ReadBytes(path);
         std::istringstream in(orta::text::FirstInvalidUtf8(bytes) == std::string::npos ? bytes : FromLatin1(bytes));
         ReadLines(in, &s.words, false);
-    } else if (kind == "aspell") {
-        const std::string dict = arg.substr(0, arg.find(':'));
-        const std::string lang = arg.substr(arg.find(':') + 1);
+    } else if (kind == "aspell" || kind == "aspell-sizes") {
+        // aspell:DICT:LANG, or aspell-sizes:BASE:LANG:SIZES for the dictionaries BASE-SIZE.
+        std::vector<std::string> parts = orta_test::Split(arg, ":");
+        if (parts.size() < 2) parts.resize(2);
         const std::string report = BuildReport(code, source);
         if (report.empty()) {
             s.missing = "no report of " + source + " in " + code + ".sources (dicts/build.sh writes it)";
             return s;
         }
-        std::istringstream dump(RunCommand("aspell -d " + dict + " --encoding=utf-8 dump master 2>/dev/null"));
-        std::vector<std::string> roots;
-        ReadLines(dump, &roots, false);
-        if (roots.empty()) {
-            s.missing = "aspell gave no words for " + dict;
+        const bool roots = report.find("root words") != std::string::npos;
+        if (kind == "aspell") {
+            s.missing = AspellSample(parts[0], parts[1], roots, &s.words);
             return s;
         }
-        const size_t stride = std::max<size_t>(1, roots.size() / kAspellSample);
-        std::string sample;
-        for (size_t i = 0; i < roots.size(); i += stride)
-            sample += roots[i] + "\n";
-        if (report.rfind("root words", 0) == 0) {
-            std::istringstream in(sample);
-            std::string line;
-            while (std::getline(in, line))
-                s.words.push_back(line.substr(0, line.find('/')));
-        } else {
-            const std::string file = testing::TempDir() + "/aspell-sample-" + code;
-            orta_test::WriteBytes(file, sample);
-            std::istringstream expanded(
-                RunCommand("aspell -l " + lang + " --encoding=utf-8 expand <" + file + " 2>/dev/null | tr ' ' '\\n'"));
-            ReadLines(expanded, &s.words, false);
+        s.classesExact = false;
+        for (const std::string &size : orta_test::Split(parts.size() > 2 ? parts[2] : "", ",")) {
+            std::vector<std::string> words;
+            s.missing = AspellSample(parts[0] + "-" + size, parts[1], roots, &words);
+            if (!s.missing.empty()) return s;
+            for (const std::string &w : words)
+                s.classes.emplace(w, std::stoi(size));  // smallest size first: the first is the bound
+            s.words.insert(s.words.end(), words.begin(), words.end());
         }
     } else if (kind == "supplement") {
         // Lines outside any "# <tag> only" group, and those of the group the source names.
@@ -247,10 +267,11 @@ TEST_P(MainDictionary, FindsEveryWordOfEachSourceAndNoMadeUpOne) {
                 continue;
             }
             // A source that gives commonness gives each of its words the class the dictionary holds.
-            if (!s.classes.empty() && orta::CLex_Commonness(&lex, word.c_str()) != s.classes.at(utf8) &&
-                ++wrongClass <= 10)
-                ADD_FAILURE() << utf8 << ": class " << int{orta::CLex_Commonness(&lex, word.c_str())}
-                              << ", its smallest SCOWL size is " << s.classes.at(utf8);
+            if (!s.classes.empty()) {
+                const int held = orta::CLex_Commonness(&lex, word.c_str()), want = s.classes.at(utf8);
+                if ((s.classesExact ? held != want : held == 0 || held > want) && ++wrongClass <= 10)
+                    ADD_FAILURE() << utf8 << ": class " << held << ", its smallest size is " << want;
+            }
             found.push_back(word);
         }
         EXPECT_EQ(missing, 0u);
