@@ -28,6 +28,7 @@ struct SessionRecord {
     BlockRecord *blocks[ORTA_MAX_BLOCKS] = {};
     int16_t language = ORTA_DEFAULT_LANGUAGE;
     uint32_t options = ORTA_DEFAULT_OPTIONS;
+    uint8_t ranking = ORTA_RANKING_SPECIFIED;  // SuggestionRankingOption
 };
 
 // ---- Block scanning, shared by the block operations and checking -------------------------------

@@ -102,6 +102,9 @@ enum OrtaOptionBit {
 #define ORTA_DEFAULT_OPTIONS \
     0x18680u                       /* StripPossessives|TypographicalSuggestions|SplitHyphenated|Case|Check */
 #define LanguageOption 0x80000002u /* value option: the session's language */
+#define SuggestionRankingOption 0x80000003u /* value option: how ORTA_Suggest orders its suggestions */
+#define ORTA_RANKING_SPECIFIED 0 /* by the spelling and sound scores alone (the default) */
+#define ORTA_RANKING_BEST 1      /* by weighted edits, sound, commonness and what the session has seen */
 #define ORTA_DEFAULT_LANGUAGE 0x616D /* "am" */
 #define ORTA_ANY_LANGUAGE 0x7878     /* "xx" */
 

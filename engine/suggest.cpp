@@ -147,6 +147,8 @@ void AddSplitCandidates(SessionRecord *session, const char *word, CandidateList 
     }
 }
 
+}  // namespace
+
 void Gather(SessionRecord *session, const char *word, int depth, CandidateList *list) {
     const uint32_t options = session->options;
     char head[4];  // what a compressed lexicon's keys are scored against
@@ -166,6 +168,8 @@ void Gather(SessionRecord *session, const char *word, int depth, CandidateList *
     // Scored by spelling whether or not the typographical suggestions are on.
     if (options & SuggestSplitWords) AddSplitCandidates(session, word, list);
 }
+
+namespace {
 
 // True when an entry before entry i reads the same: after the case transfer two candidates can meet.
 bool WrittenBefore(const CandidateList &list, int i) {
@@ -519,7 +523,10 @@ int16_t ORTA_Suggest(int16_t sid, const char *word, uint32_t depth, char *sugges
     CandidateList list;
     if (!list.Allocate(maxCount)) return Fail(ORTA_ERR_NO_MEMORY, "ORTA_Suggest: out of memory");
     // The low 16 bits count, as a signed number.
-    Gather(session, working, static_cast<int16_t>(depth & 0xFFFF), &list);
+    if (session->ranking == ORTA_RANKING_BEST)
+        GatherBest(session, word, working, static_cast<int16_t>(depth & 0xFFFF), &list);
+    else
+        Gather(session, working, static_cast<int16_t>(depth & 0xFFFF), &list);
 
     int64_t used = 0;
     int written = 0;

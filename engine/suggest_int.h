@@ -132,6 +132,19 @@ class CandidateList : public TLexCandidates, public CLexCandidates {
     int count_ = 0;
 };
 
+// ---- Gathering -----------------------------------------------------------------------------------
+
+struct SessionRecord;
+
+// The specified ranking: every lexicon's candidates for the working word by spelling and by sound (as
+// the session's options ask), and the word cut in two, into list by their scores.
+void Gather(SessionRecord *session, const char *word, int depth, CandidateList *list);
+
+// The Best ranking (engine/suggest_best.cpp): the same candidates and more, ordered by weighted edits,
+// sound, commonness, case and what the session has seen; typed is the word as found in the text,
+// working its working word.
+void GatherBest(SessionRecord *session, const char *typed, const char *working, int depth, CandidateList *list);
+
 // Where the list takes its memory; tests put a failing allocator here. malloc by default.
 extern void *(*g_candidateAlloc)(size_t bytes);
 
