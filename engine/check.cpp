@@ -8,6 +8,7 @@
 #include "engine/engine_int.h"
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
+#include "engine/session_words.h"
 #include "engine/word_shapes.h"
 #include "lexicon/lexicon_int.h"
 
@@ -40,17 +41,19 @@ int FlagsOfAction(int16_t action) {
 struct Found {
     const char *caseSource;  // the word as written, whose case pattern a preserve-case change takes
     bool replaced = false;
+    int slot = kNoSlot;  // the lexicon that held the word, whatever its entry's action
     char word[ORTA_WORD_SIZE] = "";
 };
 
 // One pass over the lexicons in slot order: the first that holds the word decides. Errors of a
 // lexicon count as not found there.
 int SearchOnce(SessionRecord *session, const char *word, bool caseSensitive, Found *found) {
-    for (LexRecord *lex : session->lexicons) {
+    for (LexRecord *const &lex : session->lexicons) {
         if (!lex) continue;
         char entryOther[ORTA_WORD_SIZE];
         const int16_t action = LexLookup(lex, word, caseSensitive, entryOther, sizeof entryOther);
         if (action < 0) continue;
+        found->slot = static_cast<int>(&lex - session->lexicons);
         const int flags = FlagsOfAction(action);
         if (flags) {
             StrCopy(found->word, entryOther, sizeof found->word);
@@ -190,9 +193,11 @@ bool IsDoubled(const SessionRecord &session, const BlockRecord &b) {
                                              : CompareNoCase(current, previous) == 0;
 }
 
-}  // namespace
-
-int CheckWord(SessionRecord *session, uint32_t mask, const char *word, char *otherWord, int16_t otherSize) {
+// CheckWord, and with record set, the working word goes to the session's record of correct words when
+// a lexicon finds it correct whole (ORTA_CheckBlock under the Best ranking; never the checks that
+// suggestions make of their candidates).
+int CheckWordRecording(SessionRecord *session, uint32_t mask, const char *word, char *otherWord,
+                       int16_t otherSize, bool record) {
     const uint32_t sessionMask = session->options;
     const bool caseSensitive = (sessionMask & CaseSensitive) != 0;
     if (!otherWord || otherSize <= 0) {
@@ -212,6 +217,7 @@ int CheckWord(SessionRecord *session, uint32_t mask, const char *word, char *oth
     if (mask & CheckSpelling) {
         Found found{word};
         result = Search(session, working, caseSensitive, &found);
+        if (record && result == 0) RecordCorrectWord(session, working, found.slot);
         // A word the user excluded stays misspelled: cutting it into words that are correct would
         // undo the exclusion (alot is not a + lot).
         const bool excluded = !Accepted(result) && found.replaced;
@@ -277,6 +283,12 @@ int CheckWord(SessionRecord *session, uint32_t mask, const char *word, char *oth
     return result;
 }
 
+}  // namespace
+
+int CheckWord(SessionRecord *session, uint32_t mask, const char *word, char *otherWord, int16_t otherSize) {
+    return CheckWordRecording(session, mask, word, otherWord, otherSize, false);
+}
+
 }  // namespace orta
 
 using orta::BlockRecord;
@@ -306,7 +318,8 @@ extern "C" int16_t ORTA_CheckBlock(int16_t sid, int16_t blk, char *word, int16_t
                 const bool mayBeQuantity =
                     quantities && (CharClass[static_cast<uint8_t>(word[0])] & CC_DIGIT || w.extent == 1);
                 if (!mayBeQuantity || !orta::IsQuantity(block->text, w.start, w.extent, session->language))
-                    result = orta::CheckWord(session, options, word, otherWord, otherWordSize);
+                    result = orta::CheckWordRecording(session, options, word, otherWord, otherWordSize,
+                                                      session->ranking == ORTA_RANKING_BEST);
                 else if (otherWordSize > 0)
                     StrCopy(otherWord, word, static_cast<size_t>(otherWordSize));  // for a doubled one
                 if ((options & ReportDoubledWords) && orta::IsDoubled(*session, *block))

@@ -11,7 +11,8 @@
 
 namespace orta {
 
-struct LexRecord;  // lexicon/lexicon_int.h
+struct LexRecord;     // lexicon/lexicon_int.h
+struct SessionWords;  // engine/session_words.h
 
 struct BlockRecord {
     char *text = nullptr;  // the caller's buffer, or the block's own copy of it
@@ -29,6 +30,10 @@ struct SessionRecord {
     int16_t language = ORTA_DEFAULT_LANGUAGE;
     uint32_t options = ORTA_DEFAULT_OPTIONS;
     uint8_t ranking = ORTA_RANKING_SPECIFIED;  // SuggestionRankingOption
+    // The record of correct words (engine/session_words.h): null until a check under the Best ranking
+    // finds a word correct; wordsFailed once allocating it has failed (said once, not tried again).
+    SessionWords *words = nullptr;
+    bool wordsFailed = false;
 };
 
 // ---- Block scanning, shared by the block operations and checking -------------------------------

@@ -38,7 +38,7 @@ extern "C" {
 #define ORTA_ERR_BUFFER_TOO_SMALL (-8)  /* caller's buffer or a block's capacity too small */
 #define ORTA_ERR_READ_ONLY (-9)         /* the lexicon cannot be changed (compressed) */
 #define ORTA_ERR_NO_MEMORY (-12)        /* allocation failed, or a segment exceeds its budget */
-#define ORTA_ERR_UNSUPPORTED (-13)      /* not available for this kind of lexicon */
+#define ORTA_ERR_UNSUPPORTED (-13)      /* not available for this kind of lexicon; a value an option lacks */
 #define ORTA_ERR_FILE_EXISTS (-14)      /* the file of a lexicon to be created exists */
 #define ORTA_ERR_TOO_MANY_BLOCKS (-15)  /* all 4 block slots in use */
 #define ORTA_ERR_BAD_BLOCK (-16)        /* block id out of range or its slot empty */
@@ -127,10 +127,16 @@ int16_t ORTA_OpenSession(void);
 /* Closes every open lexicon (slots 0-31), then every open block (0-3), then frees the session. 0. */
 int16_t ORTA_CloseSession(int16_t sid);
 
-/* LanguageOption: the language, sign-extended. Any other code: 1 if any of its bits is set, else 0. */
+/* LanguageOption: the language, sign-extended. SuggestionRankingOption: the ranking (0 or 1). Any other
+ * code: 1 if any of its bits is set, else 0. */
 int32_t ORTA_GetOption(int16_t sid, uint32_t option);
 
-/* LanguageOption: stores the low 16 bits of value, returns the previous language. Any other code:
+/* LanguageOption: stores the low 16 bits of value, returns the previous language.
+ * SuggestionRankingOption: stores ORTA_RANKING_SPECIFIED (a new session's) or ORTA_RANKING_BEST and
+ * returns the previous ranking; any other value is refused with ORTA_ERR_UNSUPPORTED ("ORTA_SetOption:
+ * unknown suggestion ranking %lu"), the ranking unchanged. While the ranking is Best, ORTA_CheckBlock
+ * keeps a record of the words the session's lexicons find correct, which the ranking reads; leaving
+ * Best forgets it. Any other code:
  * returns the previous state of its bits (1 if any was set), then sets them all (value != 0) or clears
  * them all (value == 0). */
 int32_t ORTA_SetOption(int16_t sid, uint32_t option, uint32_t value);

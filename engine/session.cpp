@@ -7,6 +7,7 @@
 
 #include "engine/engine_int.h"
 #include "engine/orta.h"
+#include "engine/session_words.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/named_mutex.h"
 
@@ -87,6 +88,7 @@ int16_t ORTA_CloseSession(int16_t sid) {
         if (session->lexicons[lex]) ORTA_CloseLex(sid, lex);
     for (int16_t blk = 0; blk < ORTA_MAX_BLOCKS; ++blk)
         if (session->blocks[blk]) ORTA_CloseBlock(sid, blk);
+    orta::FreeSessionWords(session);
     delete session;
     orta::g_sessions[sid] = nullptr;
     DebugLog("ORTA_CloseSession: Session %hd closed", sid);
@@ -97,6 +99,7 @@ int32_t ORTA_GetOption(int16_t sid, uint32_t option) {
     SessionRecord *session = CheckSession("ORTA_GetOption", sid);
     if (!session) return ORTA_ERR_BAD_SESSION;
     if (option == LanguageOption) return session->language;
+    if (option == SuggestionRankingOption) return session->ranking;
     return (session->options & option) ? 1 : 0;
 }
 
@@ -106,6 +109,16 @@ int32_t ORTA_SetOption(int16_t sid, uint32_t option, uint32_t value) {
     if (option == LanguageOption) {
         int32_t previous = session->language;
         session->language = static_cast<int16_t>(value & 0xFFFFu);
+        return previous;
+    }
+    if (option == SuggestionRankingOption) {
+        if (value != ORTA_RANKING_SPECIFIED && value != ORTA_RANKING_BEST)
+            return Fail(ORTA_ERR_UNSUPPORTED, "ORTA_SetOption: unknown suggestion ranking %lu",
+                        static_cast<unsigned long>(value));
+        const int32_t previous = session->ranking;
+        session->ranking = static_cast<uint8_t>(value);
+        // The record of correct words is the Best ranking's alone: leaving it frees the record.
+        if (value != ORTA_RANKING_BEST) orta::FreeSessionWords(session);
         return previous;
     }
     int32_t previous = (session->options & option) ? 1 : 0;

@@ -8,6 +8,7 @@
 #include "engine/engine_int.h"
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
+#include "engine/session_words.h"
 #include "lexicon/compressed_lexicon.h"
 #include "lexicon/lexicon_int.h"
 #include "lexicon/text_lexicon.h"
@@ -196,6 +197,7 @@ int16_t ORTA_CloseLex(int16_t sid, int16_t lex) {
         orta::CompressedClose(record);
     DebugLog("ORTA_CloseLex: %hd closed", lex);
     orta::FreeRecord(session, lex);
+    orta::ForgetSlotWords(session, lex);
     return 0;
 }
 
