@@ -137,6 +137,46 @@ TEST(Options, LanguageIsSixteenBitsSignExtended) {
     ORTA_CloseSession(sid);
 }
 
+// The ranking is a value of its own: 0 or 1, each answered with the previous one; any other value is
+// refused with one line and leaves the ranking, and the option mask, as they were.
+TEST(Options, SuggestionRankingTakesSpecifiedOrBestOnly) {
+    LogFile log;
+    const int16_t sid = ORTA_OpenSession();
+    ASSERT_GE(sid, 0);
+    log.Clear();
+    EXPECT_EQ(ORTA_GetOption(sid, SuggestionRankingOption), ORTA_RANKING_SPECIFIED);
+    struct Case {
+        uint32_t value;
+        int32_t result;  // the previous ranking, or the refusal
+        int32_t after;
+    };
+    const Case cases[] = {
+        {ORTA_RANKING_BEST, ORTA_RANKING_SPECIFIED, ORTA_RANKING_BEST},
+        {ORTA_RANKING_BEST, ORTA_RANKING_BEST, ORTA_RANKING_BEST},
+        {2, ORTA_ERR_UNSUPPORTED, ORTA_RANKING_BEST},
+        {0x101u, ORTA_ERR_UNSUPPORTED, ORTA_RANKING_BEST},  // not cut to a byte
+        {ORTA_RANKING_SPECIFIED, ORTA_RANKING_BEST, ORTA_RANKING_SPECIFIED},
+        {0xFFFFFFFFu, ORTA_ERR_UNSUPPORTED, ORTA_RANKING_SPECIFIED},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ORTA_SetOption(sid, SuggestionRankingOption, c.value), c.result) << c.value;
+        EXPECT_EQ(ORTA_GetOption(sid, SuggestionRankingOption), c.after) << c.value;
+    }
+    EXPECT_EQ(log.Lines(), std::vector<std::string>({
+                               "ORTA_SetOption: unknown suggestion ranking 2",
+                               "ORTA_SetOption: unknown suggestion ranking 257",
+                               "ORTA_SetOption: unknown suggestion ranking 4294967295",
+                           }));
+    EXPECT_EQ(ORTA_GetOption(sid, CheckSpelling), 1);
+    EXPECT_EQ(ORTA_GetOption(sid, LanguageOption), 0x616D);
+    // A new session in the slot starts from the specified ranking.
+    ORTA_SetOption(sid, SuggestionRankingOption, ORTA_RANKING_BEST);
+    ORTA_CloseSession(sid);
+    ASSERT_EQ(ORTA_OpenSession(), sid);
+    EXPECT_EQ(ORTA_GetOption(sid, SuggestionRankingOption), ORTA_RANKING_SPECIFIED);
+    ORTA_CloseSession(sid);
+}
+
 // The session and lexicon entry points check the session first, each with its own log line (the block
 // entry points have the same check, with their outputs, in block_test.cpp).
 struct EntryPoint {
