@@ -173,10 +173,14 @@ void ORTAU_Suggest(SpellState &s) {
                                    static_cast<int32_t>(textSize), scores, max);
     if (r >= 0 && GrowArray_MakeRoom(&s.suggestions, static_cast<uint32_t>(max)) == 0) {
         const int best = scores[0];
+        // The Best ranking's first word is its choice whatever its score, so that the replacement field
+        // always has it; the words after it are cut as under the specified ranking.
+        const bool keepFirst = s.suggestionRanking == ORTA_RANKING_BEST;
         const char *entry = text;
         for (int16_t i = 0; i < max && *entry; ++i, entry += strlen(entry) + 1) {
             const int score = scores[i];
-            if (score < s.minSuggestScore || best - score > s.maxScoreSpread) break;
+            if (!(keepFirst && i == 0) && (score < s.minSuggestScore || best - score > s.maxScoreSpread))
+                break;
             StrCopy(Suggestions(s)[i].text, entry, sizeof Suggestions(s)[i].text);
             Suggestions(s)[i].score = static_cast<int16_t>(score);
             ++s.suggestionCount;

@@ -285,6 +285,21 @@ const char *ResolveLexPath(const char *name, const char *directory) {
 
 // ---- Everything at once --------------------------------------------------------------------------
 
+namespace {
+
+// SuggestionRanking in the user section: Specified or Best, letters compared without case. Absent, it
+// is Specified; any other value is Specified too, said in one log line.
+uint8_t ReadSuggestionRanking() {
+    char value[64];
+    ReadSetting("SuggestionRanking", 1, "Specified", value, sizeof value);
+    if (CompareNoCase(value, "Best") == 0) return ORTA_RANKING_BEST;
+    if (CompareNoCase(value, "Specified") != 0)
+        DebugLogU("SuggestionRanking=%s is neither Specified nor Best: Specified", value);
+    return ORTA_RANKING_SPECIFIED;
+}
+
+}  // namespace
+
 void LoadSettings() {
     SpellState &state = TheSpellState();
     BusyCursor(1);
@@ -321,6 +336,7 @@ void LoadSettings() {
         }
         state.SetOption(option.bit, static_cast<int16_t>(ReadNumberSetting(option.key, 1, option.byDefault)));
     }
+    state.SetSuggestionRanking(ReadSuggestionRanking());
 
     ReadSetting("HelpFile", 0, "orta.hlp", g_held.helpFile, sizeof g_held.helpFile);
     ReadSetting("StringTableName", 1, "English", g_held.textSection, sizeof g_held.textSection);

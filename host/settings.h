@@ -112,7 +112,7 @@ const char *ResolveLexPath(const char *name, const char *directory);
 // ---- Everything at once --------------------------------------------------------------------------
 
 // Resets the spell state, starts the log, reads every setting, opens the lexicons (one message box per
-// file that fails) and applies the options to the new session.
+// file that fails) and applies the options and the suggestion ranking to the new session.
 void LoadSettings();
 // Writes the 23 on/off options of an open session to the user section (in one write), logs the end and
 // ends the session. False when the options could not be written (the reason in LastFileError()); the

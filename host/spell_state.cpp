@@ -67,6 +67,7 @@ void SpellState::SetStartingValues() {
     userLexFiles[0] = '\0';
     userLexCount = 0;
     changeCount = 0;
+    suggestionRanking = ORTA_RANKING_SPECIFIED;
 }
 
 void SpellState::ResetSpellState() {
@@ -109,6 +110,7 @@ int16_t SpellState::EnsureSession() {
         tempLexId = -1;
         return giveUp(ORTA_ERR_NO_MEMORY);
     }
+    ORTA_SetOption(sessionId, SuggestionRankingOption, suggestionRanking);
     OpenUserLexicons();
     OpenMainLexicons();
     return sessionId;
@@ -254,6 +256,11 @@ void SpellState::SetOption(uint32_t bit, int16_t value) {
 
 void SpellState::SetMinSuggestDepth(int16_t value) {
     MinSuggestDepth = value < 1 ? 1 : value > 100 ? 100 : value;
+}
+
+void SpellState::SetSuggestionRanking(uint8_t value) {
+    suggestionRanking = value == ORTA_RANKING_BEST ? ORTA_RANKING_BEST : ORTA_RANKING_SPECIFIED;
+    if (sessionId >= 0) ORTA_SetOption(sessionId, SuggestionRankingOption, suggestionRanking);
 }
 
 int ComparePaths(const char *a, const char *b) {

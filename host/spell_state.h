@@ -101,6 +101,9 @@ class SpellState {
     char userLexFiles[kFileListSize];
     int16_t userLexCount;
     uint32_t changeCount;
+    // How the session's suggestions are ordered (SuggestionRankingOption): set on every session the
+    // state opens, and on the open one when it changes.
+    uint8_t suggestionRanking;
 
     // ---- Session ----
     // Ends any session and puts every field back to its starting value.
@@ -157,6 +160,12 @@ class SpellState {
     }
     // Held between 1 and 100.
     void SetMinSuggestDepth(int16_t value);
+    uint8_t GetSuggestionRanking() const {
+        return suggestionRanking;
+    }
+    // ORTA_RANKING_SPECIFIED or ORTA_RANKING_BEST (any other value is taken as the specified ranking);
+    // an open session takes it at once.
+    void SetSuggestionRanking(uint8_t value);
 
   private:
     void SetStartingValues();

@@ -310,6 +310,29 @@ TEST_F(ControllerTest, SuggestionsAtTheFloorAndAtTheSpreadAreShown) {
     EXPECT_EQ(expected(), n);
 }
 
+// Under the Best ranking the first word is shown whatever its score (the replacement field gets it), the
+// ones after it keep the floor, and each call still deepens the search.
+TEST_F(ControllerTest, TheBestRankingAlwaysOffersItsFirstWord) {
+    s_.SetSuggestionRanking(ORTA_RANKING_BEST);
+    ASSERT_GE(s_.EnsureSession(), 0);
+    EXPECT_EQ(ORTA_GetOption(s_.sessionId, SuggestionRankingOption), ORTA_RANKING_BEST);
+    s_.minSuggestScore = 101;  // above every score
+    RecordingDialog dialog(s_, CheckDialog::kCheckSpelling);
+    Load(dialog, "a cst b");
+    RunResumeProcedure(s_, dialog);
+    ASSERT_EQ(dialog.problemWord, "cst");
+    ASSERT_EQ(dialog.suggestions.size(), 1u);
+    EXPECT_EQ(dialog.replacement, dialog.suggestions[0]);
+    EXPECT_EQ(ORTAU_GetSuggestDepth(s_), 60);
+    ORTAU_Suggest(s_);
+    EXPECT_EQ(ORTAU_GetSuggestionCount(s_), 1);
+    EXPECT_EQ(ORTAU_GetSuggestDepth(s_), 70);
+    // The specified ranking keeps the floor for its first word too.
+    s_.SetSuggestionRanking(ORTA_RANKING_SPECIFIED);
+    ORTAU_Suggest(s_);
+    EXPECT_EQ(ORTAU_GetSuggestionCount(s_), 0);
+}
+
 TEST_F(ControllerTest, AMisspellingGetsItsSuggestionsAndTheFirstAsReplacement) {
     RecordingDialog dialog(s_, CheckDialog::kCheckSpelling);
     Load(dialog, "a cst b");

@@ -355,6 +355,51 @@ TEST_F(Settings, EveryOptionReachesItsBit) {
     }
 }
 
+// SuggestionRanking chooses the ranking of the session the load opens: absent or unknown, the specified
+// one (an unknown value with one log line); the value's letters are compared without case.
+TEST_F(Settings, SuggestionRankingReachesTheSession) {
+    struct {
+        const char *line;  // in the user section, if any
+        uint8_t ranking;
+        bool logged;
+    } cases[] = {
+        {nullptr, ORTA_RANKING_SPECIFIED, false},
+        {"SuggestionRanking=Specified", ORTA_RANKING_SPECIFIED, false},
+        {"SuggestionRanking=Best", ORTA_RANKING_BEST, false},
+        {"SuggestionRanking=best", ORTA_RANKING_BEST, false},
+        {"SuggestionRanking=Better", ORTA_RANKING_SPECIFIED, true},
+        {"SuggestionRanking=", ORTA_RANKING_SPECIFIED, true},
+        {"SuggestionRanking=1", ORTA_RANKING_SPECIFIED, true},
+    };
+    for (const auto &c : cases) {
+        LogFile log;
+        Ini("[ORTA]\nDebugFile=" + log.path() + "\n[ORTA User]\n" +
+            (c.line ? std::string(c.line) + "\n" : ""));
+        state_.SetSuggestionRanking(c.ranking == ORTA_RANKING_BEST ? ORTA_RANKING_SPECIFIED
+                                                                   : ORTA_RANKING_BEST);
+        LoadSettings();
+        const std::string name = c.line ? c.line : "(absent)";
+        EXPECT_EQ(state_.GetSuggestionRanking(), c.ranking) << name;
+        ASSERT_GE(state_.sessionId, 0) << name;
+        EXPECT_EQ(ORTA_GetOption(state_.sessionId, SuggestionRankingOption), c.ranking) << name;
+        const std::vector<std::string> lines = log.Lines();
+        const std::string value = c.line ? std::string(c.line).substr(strlen("SuggestionRanking=")) : "";
+        const std::string line = "SuggestionRanking=" + value + " is neither Specified nor Best: Specified";
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), line), c.logged ? 1 : 0) << name << "\n"
+                                                                                  << log.Raw();
+        // Nothing else of the load speaks of the ranking.
+        EXPECT_EQ(std::count_if(
+                      lines.begin(), lines.end(),
+                      [](const std::string &l) { return l.find("SuggestionRanking") != std::string::npos; }),
+                  c.logged ? 1 : 0)
+            << name;
+        // A later session of the state (the one after the options were saved) keeps the ranking.
+        state_.EndSession();
+        ASSERT_GE(state_.EnsureSession(), 0);
+        EXPECT_EQ(ORTA_GetOption(state_.sessionId, SuggestionRankingOption), c.ranking) << name;
+    }
+}
+
 // ---- Texts, message boxes, the cursor ------------------------------------------------------------
 
 TEST_F(Settings, TextsComeFromTheNamedSectionInCodePage1252) {
@@ -535,7 +580,8 @@ TEST_F(Settings, SaveWritesTheOptionsAllOrNone) {
     orta::kernel::ClearFileFaults();
     EXPECT_EQ(ReadBytes(ini_), before);
     EXPECT_EQ(state_.sessionId, -1);
-    EXPECT_NE(orta::kernel::LastFileError().find("cannot put the new file in the place of"), std::string::npos);
+    EXPECT_NE(orta::kernel::LastFileError().find("cannot put the new file in the place of"),
+              std::string::npos);
     // Only one replacement of the file is made for all of them: a failure of the second never comes.
     LoadSettings();
     orta::kernel::FailFileStep(orta::kernel::FileStep::kRename, 1);

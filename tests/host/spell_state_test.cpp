@@ -255,6 +255,28 @@ TEST_F(SpellStateTest, MinSuggestDepthIsHeldBetween1And100) {
     EXPECT_EQ(state_.sessionId, -1);  // neither needs the session
 }
 
+// The ranking is the state's own: a session opened later takes it, the open one takes a change at once,
+// and a value other than the two is the specified ranking.
+TEST_F(SpellStateTest, TheRankingReachesEverySessionOfTheState) {
+    EXPECT_EQ(state_.GetSuggestionRanking(), ORTA_RANKING_SPECIFIED);
+    state_.SetSuggestionRanking(ORTA_RANKING_BEST);  // no session yet: none is opened for it
+    EXPECT_EQ(state_.sessionId, -1);
+    const int16_t sid = state_.GetSessionId();
+    ASSERT_GE(sid, 0);
+    EXPECT_EQ(ORTA_GetOption(sid, SuggestionRankingOption), ORTA_RANKING_BEST);
+    state_.SetSuggestionRanking(ORTA_RANKING_SPECIFIED);
+    EXPECT_EQ(ORTA_GetOption(sid, SuggestionRankingOption), ORTA_RANKING_SPECIFIED);
+    state_.SetSuggestionRanking(7);
+    EXPECT_EQ(state_.GetSuggestionRanking(), ORTA_RANKING_SPECIFIED);
+    EXPECT_EQ(ORTA_GetOption(sid, SuggestionRankingOption), ORTA_RANKING_SPECIFIED);
+    state_.SetSuggestionRanking(ORTA_RANKING_BEST);
+    state_.EndSession();
+    ASSERT_GE(state_.GetSessionId(), 0);
+    EXPECT_EQ(ORTA_GetOption(state_.sessionId, SuggestionRankingOption), ORTA_RANKING_BEST);
+    state_.ResetSpellState();
+    EXPECT_EQ(state_.GetSuggestionRanking(), ORTA_RANKING_SPECIFIED);
+}
+
 TEST_F(SpellStateTest, ResetPutsBackTheStartingState) {
     const std::string user = Dictionary("user.tlx");
     state_.UseUserLexFiles(user.c_str());
