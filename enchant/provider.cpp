@@ -225,6 +225,7 @@ EnchantDict *RequestDict(EnchantProvider *me, const char *const tag) {
         ORTA_GetLexInfo(d->sid, r, nullptr, nullptr, &d->language);
         ORTA_SetOption(d->sid, LanguageOption, d->language);
         ORTA_SetOption(d->sid, orta::lang::LanguageOptions(d->language), 1);
+        ORTA_SetOption(d->sid, SuggestionRankingOption, ORTA_RANKING_BEST);
         r = d->session = ORTA_CreateLex(d->sid, nullptr, d->language);
     }
     if (r < 0) {

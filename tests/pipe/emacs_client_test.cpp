@@ -35,7 +35,7 @@ constexpr char kScript[] = R"EL(
 (setq ispell-program-name (getenv "ORTA_TOOL"))
 (setq ispell-personal-dictionary (getenv "ORTA_PERSONAL"))
 (setq ispell-local-dictionary-alist
-      '(("en_US" "[[:alpha:]]" "[^[:alpha:]]" "[']" nil ("-d" "en_US") nil utf-8)))
+      '(("en_US" "[[:alpha:]]" "[^[:alpha:]]" "[']" nil ("-d" "en_US" "--ranking" "specified") nil utf-8)))
 (setq ispell-dictionary "en_US")
 (setq ispell-silently-savep t)
 (defun check-buffer ()

@@ -68,8 +68,12 @@ class PipeTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_EQ(dicts_.error(), ""); }
     std::string DictsEnv() const { return "ORTA_DICTS=" + dicts_.folder(); }
-    // Starts `orta ARGS` and reads its version line; its standard error goes to errors_.
-    std::unique_ptr<PipeProcess> Start(const std::vector<std::string> &args) {
+    // Starts `orta ARGS` and reads its version line; its standard error goes to errors_. The whole
+    // answers these tests expect are the specified ranking's, so it is asked for unless args choose.
+    std::unique_ptr<PipeProcess> Start(std::vector<std::string> args) {
+        if (std::none_of(args.begin(), args.end(),
+                         [](const std::string &a) { return a.starts_with("--ranking"); }))
+            args.push_back("--ranking=specified");
         auto p = std::make_unique<PipeProcess>(args, std::vector<std::string>{DictsEnv()}, errors_);
         EXPECT_EQ(p->ReadLine(), kVersionLine);
         return p;

@@ -54,7 +54,7 @@ TEST(SuggestTool, TheAmericanDictionaryOffersTheIntendedWords) {
     if (AmericanDictionary().empty())
         GTEST_SKIP() << "no am.lex: scripts/test.sh builds the dictionaries first";
     TempDir dir;
-    const ToolRun run = RunTool(dir, {"suggest", "recieve", "ingrediants", "Sodda"},
+    const ToolRun run = RunTool(dir, {"suggest", "--ranking", "specified", "recieve", "ingrediants", "Sodda"},
                                 "ORTA_DICTS=" + orta_test::ShellQuote(DictionaryFolder()) + " ");
     EXPECT_EQ(run.status, 0) << run.err;
     const struct {
@@ -123,7 +123,7 @@ TEST(SuggestTool, WholeAnswersOnTheFixtureDictionary) {
     TempDir dir;
     for (const auto &c : cases) {
         std::vector<std::string> args = c.args;
-        args.insert(args.begin(), "suggest");
+        args.insert(args.begin(), {"suggest", "--ranking", "specified"});
         SCOPED_TRACE(orta_test::ToolCommand(args));
         const ToolRun run = RunTool(dir, args, "ORTA_DICTS=" + orta_test::ShellQuote(dicts.folder()) + " ");
         EXPECT_EQ(run.status, 0) << run.err;
@@ -139,19 +139,50 @@ TEST(SuggestTool, UserDictionaryAndStandardInput) {
     const std::string user = dir.File("user.dic"), words = dir.File("words.txt");
     WriteBytes(user, "#LID 24941\r\nbread\r\nbreed\r\nbroad\r\nbred\te\r\nbraed\tabread\r\n");
     WriteBytes(words, "braed\r\n\r\nbrxad\n");
-    ToolRun run = RunTool(dir, {"suggest", "--lex", user, "--depth", "0"}, "", words);
+    ToolRun run =
+        RunTool(dir, {"suggest", "--ranking", "specified", "--lex", user, "--depth", "0"}, "", words);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "braed: bread (99), breed (84), broad (84)\n"
               "brxad: bread (80), broad (80), breed (70)\n");
     // A word that code page 1252 cannot hold is reported, and the others still answered.
-    run = RunTool(dir, {"suggest", "--lex", user,
+    run = RunTool(dir, {"suggest", "--ranking", "specified", "--lex", user,
                         "br\xF0\x9F\x98\x80"
                         "ad",
                         "brxad"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "brxad: bread (80), broad (80), breed (70)\n");
     EXPECT_NE(run.err.find("code page 1252"), std::string::npos) << run.err;
+}
+
+// Without --ranking the tool ranks by Best: the same answers as --ranking best, the intended words among
+// the first three, and a change entry of a user dictionary still first.
+TEST(SuggestTool, TheDefaultRankingIsBest) {
+    const orta_test::FixtureDictionaries dicts;
+    ASSERT_EQ(dicts.error(), "");
+    TempDir dir;
+    const std::string user = dir.File("user.dic");
+    WriteBytes(user, "#LID 24941\r\nbraed\tabread\r\n");
+    const std::string env = "ORTA_DICTS=" + orta_test::ShellQuote(dicts.folder()) + " ";
+    const std::vector<std::string> words = {"recieve", "Sodda", "ingrediants", "braed"};
+    std::vector<std::string> byDefault = {"suggest", "--lex", "am", "--lex", user};
+    byDefault.insert(byDefault.end(), words.begin(), words.end());
+    std::vector<std::string> best = byDefault;
+    best.insert(best.begin() + 1, {"--ranking", "best"});
+    const ToolRun run = RunTool(dir, byDefault, env), bestRun = RunTool(dir, best, env);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, bestRun.out);
+    const std::vector<std::string> lines = orta_test::Split(run.out, "\n");
+    ASSERT_EQ(lines.size(), words.size()) << run.out;
+    const char *intended[] = {"receive", "Soda", "ingredients", "bread"};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const SuggestLine line = ParseLine(lines[i]);
+        EXPECT_EQ(line.word, words[i]);
+        std::vector<std::string> offered;
+        for (const auto &s : line.suggestions)
+            offered.push_back(s.first);
+        EXPECT_TRUE(orta_test::AmongFirst(offered, 3, std::string(intended[i]))) << lines[i];
+    }
 }
 
 TEST(SuggestTool, BadCommandLinesAndDictionariesExitWithTwo) {
@@ -167,6 +198,9 @@ TEST(SuggestTool, BadCommandLinesAndDictionariesExitWithTwo) {
         {"suggest", "--max", "1001", "--lex", user, "w"},
         {"suggest", "--max"},
         {"suggest", "--bogus", "--lex", user, "w"},
+        {"suggest", "--ranking", "worst", "--lex", user, "w"},
+        {"suggest", "--ranking", "Best", "--lex", user, "w"},
+        {"suggest", "--lex", user, "--ranking"},
         {"suggest", "--lex", dir.File("missing.lex"), "w"},
     };
     for (const auto &args : cases) {

@@ -40,6 +40,7 @@ void ApplyLanguage(int16_t sid, int16_t lex) {
     if (ORTA_GetLexInfo(sid, lex, nullptr, nullptr, &language) != 0) return;
     ORTA_SetOption(sid, LanguageOption, language);
     ORTA_SetOption(sid, lang::LanguageOptions(language), 1);
+    ORTA_SetOption(sid, SuggestionRankingOption, ORTA_RANKING_BEST);
 }
 
 int OpenEngine(EngineSession *session, const EngineOptions &options, const char *command) {
@@ -63,6 +64,7 @@ int OpenEngine(EngineSession *session, const EngineOptions &options, const char 
     }
     if (options.set) ORTA_SetOption(sid, options.set, 1);
     if (options.clear) ORTA_SetOption(sid, options.clear, 0);
+    ORTA_SetOption(sid, SuggestionRankingOption, options.ranking);
     return 0;
 }
 

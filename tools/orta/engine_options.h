@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/orta.h"
 #include "tools/orta/commands.h"
 #include "tools/orta/engine_session.h"
 
@@ -17,6 +18,7 @@ struct EngineOptions {
     std::vector<std::string> lexicons;  // in the order given; none means the American English one
     std::string dicts;
     uint32_t set = 0, clear = 0;
+    uint8_t ranking = ORTA_RANKING_BEST;  // SuggestionRankingOption
 };
 
 // What ParseEngineOption made of args[*i].
@@ -27,12 +29,13 @@ enum class OptionParse { kNotMine, kTaken, kBad };
 OptionParse ParseEngineOption(const Args &args, size_t *i, EngineOptions *options, std::string *message);
 
 // Gives the session the language of the dictionary in slot lex and the options text in that language
-// is checked with (lang::LanguageOptions).
+// is checked with (lang::LanguageOptions), and the Best ranking of suggestions, which every tool uses
+// unless told otherwise.
 void ApplyLanguage(int16_t sid, int16_t lex);
 
 // Opens the session and the dictionaries, takes the language and its options from the first dictionary,
-// then turns the options named on the command line on and off. 0, or kExitUsage after an error
-// message naming command.
+// then turns the options named on the command line on and off and sets the ranking. 0, or kExitUsage after an
+// error message naming command.
 int OpenEngine(EngineSession *session, const EngineOptions &options, const char *command);
 
 }  // namespace orta::tool

@@ -43,6 +43,7 @@ namespace {
 
 constexpr char kPipeUsage[] =
     "usage: orta pipe [-d DICTIONARY] [-p FILE] [--encoding=utf-8|iso-8859-1|cp1252] [--dicts DIR]\n"
+    "                 [--ranking best|specified]\n"
     "       orta -a [the same options]\n"
     "       orta -v | -vv | pipe -v\n"
     "\n"
@@ -55,6 +56,8 @@ constexpr char kPipeUsage[] =
     "-p names the personal dictionary, an ORTA user dictionary; it is created on the first word added\n"
     "and written at every addition. Without -p, added words are kept for this run only.\n"
     "The encoding of standard input and output (-i and --encoding) is UTF-8 unless told otherwise.\n"
+    "--ranking orders the suggestions: best (the default) by weighted edits, sound, how common a word\n"
+    "is and what the session has seen; specified by the spelling and sound scores alone.\n"
     "Options that editors pass for other checkers (-m -B -C -S -P -t -n -H -x, -T/-W/-w VALUE) are\n"
     "accepted and ignored.\n"
     "Exit status: 0 at the end of input, 1 output could not be written, 2 a usage or dictionary error.\n";
@@ -73,6 +76,7 @@ struct PipeOptions {
     std::string personal;
     std::string dicts;
     Encoding encoding = Encoding::kUtf8;
+    uint8_t ranking = ORTA_RANKING_BEST;
     bool version = false;
 };
 
@@ -126,6 +130,13 @@ int Parse(const Args &args, PipeOptions *o) {
             }
             if (!ParseEncoding(v, &o->encoding))
                 return Usage("unknown encoding '" + v + "' (utf-8, iso-8859-1 or cp1252)");
+        } else if (a.starts_with("--ranking")) {
+            if (a.starts_with("--ranking="))
+                v = std::string(a.substr(10));
+            else if (a != "--ranking" || !value("--ranking", &v))
+                return Usage("--ranking takes best or specified");
+            if (v != "best" && v != "specified") return Usage("--ranking takes best or specified");
+            o->ranking = v == "best" ? ORTA_RANKING_BEST : ORTA_RANKING_SPECIFIED;
         } else {
             return Usage("unknown argument '" + std::string(a) + "'");
         }
@@ -194,6 +205,7 @@ class Pipe {
         ORTA_GetLexInfo(sid_, main, nullptr, nullptr, &language_);
         // The session checks words in the dictionary's own language, with the options it wants.
         ApplyLanguage(sid_, main);
+        ORTA_SetOption(sid_, SuggestionRankingOption, o_.ranking);
         session_ = ORTA_CreateLex(sid_, nullptr, language_);
         if (session_ < 0) {
             PrintError("pipe: cannot make the list of accepted words: " + ResultCodeText(session_));

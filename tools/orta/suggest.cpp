@@ -18,13 +18,15 @@ namespace {
 
 constexpr char kSuggestUsage[] =
     "usage: orta suggest [--lex FILE]... [--dicts DIR] [--depth N] [--max N] [--set OPTION]...\n"
-    "                    [--clear OPTION]... [--format text|tsv] [WORD...]\n"
+    "                    [--clear OPTION]... [--ranking best|specified] [--format text|tsv] [WORD...]\n"
     "\n"
     "Prints the suggestions for each WORD (none or - : one word a line from standard input), best first:\n"
     "  text   the word, a colon and its suggestions with their scores (the default)\n"
     "  tsv    word, suggestion and score separated by tabs, one suggestion a line\n"
     "--depth (0-100, default 50) widens the search of main dictionaries; 100 searches them whole.\n"
     "--max (1-1000, default 16) is the most suggestions a word gets.\n"
+    "--ranking orders them: best (the default) by weighted edits, sound, how common a word is and what\n"
+    "the session has seen; specified by the spelling and sound scores alone.\n"
     "--lex opens a dictionary (a compressed main dictionary or a user dictionary), in the order given;\n"
     "without any, the built American English dictionary (am) is used. A name without \"/\" is looked\n"
     "for in the dictionary folder (--dicts, else $ORTA_DICTS, else the build's dicts folder).\n"
@@ -88,6 +90,10 @@ int Parse(const Args &args, SuggestOptions *o) {
         } else if (a == "--max") {
             if (!value(&v) || !ParseNumber(v, 1, kMaxMax, &o->max))
                 return Usage("--max takes a number 1-1000");
+        } else if (a == "--ranking") {
+            if (!value(&v) || (v != "best" && v != "specified"))
+                return Usage("--ranking takes best or specified");
+            o->engine.ranking = v == "best" ? ORTA_RANKING_BEST : ORTA_RANKING_SPECIFIED;
         } else if (a == "--format") {
             if (!value(&v) || (v != "text" && v != "tsv")) return Usage("--format takes text or tsv");
             o->tsv = v == "tsv";
