@@ -12,7 +12,8 @@ Four groups, each under a comment line naming it (see README.md):
 The generated groups are seeded, so a rerun makes the same list. A pair is kept only when every
 correction is a word of ORTA's French dictionary and the misspelling is reported both by ORTA and by
 Hunspell's fr_FR (so that it is no correct word either knows). A misspelling made from two words lists
-both corrections. Each pair belongs to one half by a hash of its misspelling (bench/compare/halves.py).
+both corrections, and an accent error lists every word of the dictionary that differs from it only in
+accents (eleve: élève|élevé), since the writer may have meant any of them. Each pair belongs to one half by a hash of its misspelling (bench/compare/halves.py).
 """
 import argparse
 import os
@@ -57,6 +58,10 @@ def read_words(path):
 
 def strip(c):
     return unicodedata.normalize("NFD", c)[0]
+
+
+def bare(word):
+    return "".join(strip(c) for c in word)
 
 
 ACCENTED = "àâäçéèêëîïôöùûüÿ"
@@ -145,6 +150,18 @@ def main():
                 wrong, right = line.rstrip("\n").split("\t")
                 real += [(wrong, r) for r in right.split("|")]
     groups["real"] = real
+
+    # Every word of the dictionary by its accent-free form, for the accent errors' corrections.
+    dump = subprocess.run([a.tool, "dump", "--words", os.path.join(a.dicts, "fr.lex")], capture_output=True)
+    if dump.returncode != 0:
+        sys.exit("make_fr: cannot list the words of %s" % os.path.join(a.dicts, "fr.lex"))
+    lines = dump.stdout.decode("utf-8").splitlines()
+    by_bare = {}
+    for line in lines[lines.index("words:") + 1:]:
+        word = line.split("\t")[0]
+        by_bare.setdefault(bare(word), []).append(word)
+    groups["accents"] = [(wrong, r) for wrong, right in groups["accents"]
+                         for r in [right] + sorted(set(by_bare.get(bare(wrong), [])) - {right})]
 
     every = {w for pairs in groups.values() for pair in pairs for w in pair}
     orta = reported([a.tool, "list", "--dicts", a.dicts, "--lex", "fr", "-"], sorted(every))
