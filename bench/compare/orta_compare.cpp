@@ -1,15 +1,19 @@
 // ORTA's side of the side-by-side benchmark that bench/run.sh runs against the peers' program
 // (peer_compare.cpp): one task per process, one "RESULT key=value..." line on standard output.
 //
-//   orta_compare_bench DICTIONARY [--set OPTION]... open
-//   orta_compare_bench DICTIONARY [--set OPTION]... check CORPUS
-//   orta_compare_bench DICTIONARY [--set OPTION]... suggest MISSPELLINGS DEPTH [STRIDE]
+//   orta_compare_bench DICTIONARY [--set OPTION]... [--ranking specified|best] [--show] open
+//   orta_compare_bench DICTIONARY [--set OPTION]... [--ranking specified|best] [--show] check CORPUS
+//   orta_compare_bench DICTIONARY [--set OPTION]... [--ranking specified|best] [--show] suggest MISSPELLINGS
+//                      DEPTH [STRIDE]
 //
 // open: time and resident-memory growth of opening a session and the dictionary. check: the whole UTF-8
 // CORPUS as one block walked with ORTA_CheckBlock at the session's options (after a warm-up walk over
 // its first tenth), in nanoseconds per word of the corpus as every checker is given it (ProseWords).
 // suggest: ORTA_Suggest at DEPTH for each misspelling (every STRIDE-th) (after a warm-up over the first 20),
-// with where the correct word came among the first ten.
+// with where the correct word came among the first ten; --show adds a line for each misspelling whose
+// correct word did not come first: "MISS<TAB>misspelling<TAB>place (0: not in the ten)<TAB>corrections
+// <TAB>suggestions", the suggestions separated by spaces. --ranking sets SuggestionRankingOption (the
+// line "RANKING name set=0" says the engine did not take it).
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "bench/compare/compare_common.h"
+#include "bench/ranking/set_ranking.h"
 #include "engine/orta.h"
 #include "engine/suggest_int.h"
 #include "platform/text/cp1252.h"
@@ -128,7 +133,14 @@ void Classify(int16_t sid, int16_t lex, const std::string &wrong, const std::str
     ++(rank >= 2 ? kinds->inTopTen : kinds->beyondTen);
 }
 
-int Suggest(int16_t sid, int16_t lex, const std::string &path, uint32_t depth, int stride) {
+std::string Joined(const std::vector<std::string> &words, const char *between) {
+    std::string out;
+    for (const std::string &w : words)
+        out += (out.empty() ? "" : between) + w;
+    return out;
+}
+
+int Suggest(int16_t sid, int16_t lex, const std::string &path, uint32_t depth, int stride, bool show) {
     const std::vector<orta::bench::Misspelling> list = orta::bench::ReadMisspellings(path, stride);
     constexpr int16_t kCount = orta::bench::kSuggestCount;
     std::vector<char> buffer(kCount * ORTA_WORD_SIZE + 1);
@@ -141,16 +153,23 @@ int Suggest(int16_t sid, int16_t lex, const std::string &path, uint32_t depth, i
                      kCount);
     orta::bench::SuggestTally tally;
     std::vector<int> ranks(list.size());
+    std::vector<std::string> misses;
     for (size_t i = 0; i < list.size(); ++i) {
         const Clock::time_point start = Clock::now();
         const int16_t r = ORTA_Suggest(sid, words[i].c_str(), depth, buffer.data(),
                                        static_cast<int32_t>(buffer.size()), scores, kCount);
         const double elapsed = Seconds(start);
         if (r < 0) return Fail("suggest", r);
-        ranks[i] = orta::bench::RankOf(list[i], ListWords(buffer.data(), buffer.size()));
+        const std::vector<std::string> got = ListWords(buffer.data(), buffer.size());
+        ranks[i] = orta::bench::RankOf(list[i], got);
         tally.Add(elapsed, ranks[i]);
+        if (show && ranks[i] != 1)
+            misses.push_back("MISS\t" + list[i].wrong + "\t" + std::to_string(ranks[i]) + "\t" +
+                             Joined(list[i].right, "|") + "\t" + Joined(got, " "));
     }
     tally.Print();
+    for (const std::string &m : misses)
+        printf("%s\n", m.c_str());
     MissKinds kinds;
     for (size_t i = 0; i < list.size(); ++i)
         if (ranks[i] != 1) Classify(sid, lex, words[i], list[i].right[0], ranks[i], depth, &kinds);
@@ -160,8 +179,8 @@ int Suggest(int16_t sid, int16_t lex, const std::string &path, uint32_t depth, i
 
 int Usage() {
     fputs(
-        "usage: orta_compare_bench DICTIONARY [--set OPTION]... open | check CORPUS | suggest LIST DEPTH "
-        "[STRIDE]\n",
+        "usage: orta_compare_bench DICTIONARY [--set OPTION]... [--ranking specified|best] [--show]\n"
+        "                          open | check CORPUS | suggest LIST DEPTH [STRIDE]\n",
         stderr);
     return 2;
 }
@@ -172,11 +191,27 @@ int main(int argc, char **argv) {
     if (argc < 3) return Usage();
     const std::string dictionary = argv[1];
     uint32_t set = 0;
+    int ranking = ORTA_RANKING_SPECIFIED;
+    const char *rankingName = "specified";
+    bool show = false;
     int i = 2;
-    while (i + 1 < argc && std::string(argv[i]) == "--set") {
-        const uint32_t bit = ORTA_OptionBit(argv[i + 1]);
-        if (!bit) return Usage();
-        set |= bit;
+    for (;;) {
+        const std::string flag = i < argc ? argv[i] : "";
+        if (flag == "--show") {
+            show = true;
+            ++i;
+            continue;
+        }
+        if (i + 1 >= argc || (flag != "--set" && flag != "--ranking")) break;
+        if (flag == "--set") {
+            const uint32_t bit = ORTA_OptionBit(argv[i + 1]);
+            if (!bit) return Usage();
+            set |= bit;
+        } else {
+            ranking = orta::bench::RankingByName(argv[i + 1]);
+            rankingName = argv[i + 1];
+            if (ranking < 0) return Usage();
+        }
         i += 2;
     }
     if (i >= argc) return Usage();
@@ -191,6 +226,7 @@ int main(int argc, char **argv) {
     const double openSeconds = Seconds(start);
     const long rssOpen = orta::bench::ResidentKiB() - rssBefore;
     if (set) ORTA_SetOption(sid, set, 1);
+    if (!orta::bench::SetRanking(sid, ranking)) printf("RANKING %s set=0\n", rankingName);
 
     int status = 0;
     if (task == "open" && i == argc) {
@@ -199,7 +235,7 @@ int main(int argc, char **argv) {
         status = Check(sid, argv[i]);
     } else if (task == "suggest" && (i + 2 == argc || i + 3 == argc)) {
         status = Suggest(sid, lex, argv[i], static_cast<uint32_t>(atoi(argv[i + 1])),
-                         i + 3 == argc ? atoi(argv[i + 2]) : 1);
+                         i + 3 == argc ? atoi(argv[i + 2]) : 1, show);
     } else {
         status = Usage();
     }

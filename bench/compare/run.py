@@ -17,6 +17,12 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import halves  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RANKING = os.path.join(os.path.dirname(HERE), "ranking")
+
 
 def result(cmd):
     out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
@@ -50,6 +56,8 @@ def prepare(a):
     with open(misspellings, "w") as f:
         for wrong, right in entries.items():
             f.write(wrong + "\t" + "|".join(r.strip() for r in right.split(",") if r.strip()) + "\n")
+    # Its fit half (for fitting a ranking's weights) and held-out half, by a hash of each misspelling.
+    halves.write_halves(misspellings, os.path.join(data, "misspellings"))
     # Hunspell with am.lex's own words as a plain list, no affixes: the words every word of the
     # dictionary dump prints after its "words:" line (a tab and the commonness class follow each).
     wam = os.path.join(data, "plainlist")
@@ -114,6 +122,7 @@ def main():
     ]
     names = [c[0] for c in columns]
     misses = []  # ORTA's misses by kind, one line per configuration
+    notes = []  # lines printed under the table
     rows = []  # (figure, {column: value}, higher_is_better, format: a %-format or a function of the value)
 
     def rounds(tasks, runs):
@@ -195,51 +204,114 @@ def main():
                                                    "Hunspell plain list": kib(wam + ".txt")}, False, "%.0f"))
 
     if not a.no_suggest:
+        data = os.path.dirname(misspellings)
+        lists = {"whole": misspellings, "fit": os.path.join(data, "misspellings-fit.tsv"),
+                 "held-out": os.path.join(data, "misspellings-held.tsv")}
         ortas = {
             "ORTA depth 50": [orta, lex, "suggest", misspellings, "50"],
             "ORTA depth 100": [orta, lex, "suggest", misspellings, "100"],
             "ORTA phonetic depth 50": [orta, lex, "--set", "PhoneticSuggestions", "suggest", misspellings, "50"],
             "ORTA phonetic depth 100": [orta, lex, "--set", "PhoneticSuggestions", "suggest", misspellings, "100"],
+            "ORTA Best depth 50": [orta, lex, "--ranking", "best", "suggest", misspellings, "50"],
         }
         peers = {
             "Hunspell en_US": [peer, "hunspell", en_us, "suggest", misspellings],
             "Aspell en_US": [peer, "aspell", "en_US", "suggest", misspellings],
             "nuspell en_US": [peer, "nuspell", en_us, "suggest", misspellings],
         }
-        # Quality over the whole list: deterministic, so one run each, all at once.
-        print("bench: suggestion quality on %s (all at once)" % misspellings, file=sys.stderr)
+        # The two rankings and the peers on each half as well (the last two of the list's arguments
+        # are the list and the depth for ORTA, the list alone for the peers).
+        on_halves = {}
+        for half in ("fit", "held-out"):
+            for k in ("ORTA depth 50", "ORTA Best depth 50"):
+                on_halves["%s %s" % (k, half)] = ortas[k][:-2] + [lists[half], "50"]
+            for k, v in peers.items():
+                on_halves["%s %s" % (k, half)] = v[:-1] + [lists[half]]
+        french = os.path.join(RANKING, "fr-misspellings.tsv")
+        fr_lists = {"whole": french, "held-out": os.path.join(RANKING, "fr-misspellings-held.tsv")}
+        fr_lex = os.path.join(a.build, "dicts", "fr.lex")
+        for half, path in fr_lists.items():
+            for ranking in ("specified", "best"):
+                on_halves["fr %s %s" % (ranking, half)] = [orta, fr_lex, "--ranking", ranking, "suggest", path, "50"]
+            on_halves["fr Hunspell %s" % half] = [peer, "hunspell", "/usr/share/hunspell/fr_FR", "suggest", path]
+            on_halves["fr Aspell %s" % half] = [peer, "aspell", "fr", "suggest", path]
+        # Quality: deterministic, so one run each, all at once.
+        print("bench: suggestion quality on %s, its halves and the French list (all at once)" % misspellings,
+              file=sys.stderr)
         every = [str(a.quality_stride)]
         procs = {k: subprocess.Popen(v + every, stdout=subprocess.PIPE, text=True)
-                 for k, v in {**ortas, **peers}.items()}
+                 for k, v in {**ortas, **peers, **on_halves}.items()}
         quality = {}
+        unranked = set()
         for k, proc in procs.items():
             out, _ = proc.communicate()
             if proc.returncode != 0:
                 raise RuntimeError(k + " failed")
             line = [l for l in out.splitlines() if l.startswith("RESULT ")][0]
             quality[k] = {f.split("=")[0]: float(f.split("=")[1]) for f in line.split()[1:]}
-            misses += ["%s: %s" % (k, l[len("MISSES "):]) for l in out.splitlines() if l.startswith("MISSES ")]
-        # Times on every stride-th misspelling, in turns (nuspell is left out: the issue asks for Aspell
-        # and Hunspell, and it is the slowest).
+            if any(l.startswith("RANKING ") and l.endswith("set=0") for l in out.splitlines()):
+                unranked.add(k)
+            if k in ortas:
+                misses += ["%s: %s" % (k, l[len("MISSES "):]) for l in out.splitlines() if l.startswith("MISSES ")]
+        # Times on every stride-th misspelling, in turns (nuspell is left out, being the slowest).
         timed = {k: v + [str(a.stride)] for k, v in ortas.items() if "phonetic" not in k}
         timed.update({k: peers[k] + [str(a.stride)] for k in ("Hunspell en_US", "Aspell en_US")})
         print("bench: suggestion times on every %d-th misspelling (%d runs each)" % (a.stride, a.suggest_runs),
               file=sys.stderr)
         times = rounds(timed, a.suggest_runs)
         n = int(times["ORTA depth 50"][0]["n"])
-        for depth in ("50", "100"):
-            o = "ORTA depth " + depth
-            for key, label in (("mean_us", "mean"), ("p90_us", "p90"), ("p99_us", "p99")):
-                rows.append(("suggest at depth %s, %s us (%d misspellings)" % (depth, label, n),
-                             {"ORTA am.lex": median_of(times[o], key),
+        for config, label in (("ORTA depth 50", "at depth 50"), ("ORTA depth 100", "at depth 100"),
+                              ("ORTA Best depth 50", "Best at depth 50")):
+            for key, stat in (("mean_us", "mean"), ("p90_us", "p90"), ("p99_us", "p99")):
+                rows.append(("suggest %s, %s us (%d misspellings)" % (label, stat, n),
+                             {"ORTA am.lex": median_of(times[config], key),
                               "Hunspell en_US": median_of(times["Hunspell en_US"], key),
                               "Aspell en_US": median_of(times["Aspell en_US"], key)}, False, "%.0f"))
+        shares = (("first_pct", "first"), ("top5_pct", "top 5"), ("top10_pct", "top 10"))
         total = int(quality["ORTA depth 50"]["n"])
         for config in ortas:
-            for key, label in (("first_pct", "first"), ("top5_pct", "top 5"), ("top10_pct", "top 10")):
+            for key, label in shares:
                 rows.append(("quality %s, %% correct %s (%d)" % (config[5:], label, total),
                              {"ORTA am.lex": quality[config][key], **{k: quality[k][key] for k in peers}}, True,
                              "%.1f"))
+        for half in ("fit", "held-out"):
+            for config, name in (("ORTA depth 50", "specified"), ("ORTA Best depth 50", "Best")):
+                got = quality["%s %s" % (config, half)]
+                for key, label in shares:
+                    rows.append(("quality %s depth 50, %s half, %% correct %s (%d)" % (name, half, label, got["n"]),
+                                 {"ORTA am.lex": got[key], **{k: quality["%s %s" % (k, half)][key] for k in peers}},
+                                 True, "%.1f"))
+        for half in ("whole", "held-out"):
+            for ranking in ("specified", "best"):
+                got = quality["fr %s %s" % (ranking, half)]
+                for key, label in shares:
+                    rows.append(("French %s, %s list, %% correct %s (%d)" % (
+                        "Best" if ranking == "best" else "specified", half, label, got["n"]),
+                        {"ORTA am.lex": got[key], "Hunspell en_US": quality["fr Hunspell %s" % half][key],
+                         "Aspell en_US": quality["fr Aspell %s" % half][key]}, True, "%.1f"))
+        if unranked:
+            notes.append("The engine did not take SuggestionRankingOption, so these ran with the specified "
+                         "ranking: " + ", ".join(sorted(unranked)) + ".")
+
+        # Misspellings planted in recipe text, each word also correct elsewhere in its text: Best after
+        # the session has checked the text (its signals), Best in a fresh session, and specified.
+        print("bench: suggestions for misspellings planted in recipe text", file=sys.stderr)
+        planted_prog = os.path.join(a.build, "bench", "planted_suggest")
+        dicts = os.path.join(a.build, "dicts")
+        cases = (("en-US", ["am"], []), ("en-GB", ["br"], []), ("fr", ["fr"], ["--set", "SplitContractedWords"]),
+                 ("en-US", ["am", "fr"], []))
+        for lang, lexes, extra in cases:
+            text = os.path.join(RANKING, "planted", lang + ".txt")
+            plants = os.path.join(RANKING, "planted", lang + ".tsv")
+            base = [planted_prog] + [x for l in lexes for x in ("--lex", os.path.join(dicts, l + ".lex"))] + extra
+            for label, flags in (("Best, text checked", ["--ranking", "best"]),
+                                 ("Best, fresh session", ["--ranking", "best", "--no-check"]),
+                                 ("specified, text checked", ["--ranking", "specified"])):
+                got = result(base + flags + [text, plants])
+                for key, share in shares:
+                    rows.append(("planted in %s text (%s), %s, %% correct %s (%d)" % (
+                        lang, "+".join(l + ".lex" for l in lexes), label, share, got["n"]),
+                        {"ORTA am.lex": got[key]}, True, "%.1f"))
 
     # False alarms on correct recipe text (the held-out halves; nobody reads their alarms one by one) and
     # planted misspellings found (both halves), each language with its own dictionaries.
@@ -290,6 +362,10 @@ def main():
         print(fmt_line(r))
     print("\nFalse alarms and planted misspellings: each language's own dictionaries, in the %s, Aspell en_US "
           "and Hunspell en_US columns (%s); words are a whitespace split." % (names[0], "; ".join(dictionaries)))
+    print("French rows: ORTA fr.lex, Hunspell fr_FR and Aspell fr in the %s, Hunspell en_US and Aspell en_US "
+          "columns, on bench/ranking/fr-misspellings.tsv; planted rows: ORTA alone (bench/ranking)." % names[0])
+    for note in notes:
+        print(note)
     if misses:
         print("\nORTA's misses on the whole list (correct word not first), by why:")
         for m in misses:
