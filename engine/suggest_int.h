@@ -132,6 +132,32 @@ class CandidateList : public TLexCandidates, public CLexCandidates {
     int count_ = 0;
 };
 
+// ---- Weights of the Best ranking -------------------------------------------------------------------
+// Costs in hundredths of an ordinary edit; bonuses are taken off the cost. Fitted on one half of a
+// misspelling list (bench/ranking); a bench or a test may set other ones.
+struct BestWeights {
+    int change = 100;      // a letter typed for another
+    int accent = 10;       // the same letter with another accent, or without one
+    int neighbour = 60;    // a letter for its neighbour on the keyboard
+    int vowel = 80;        // a vowel for another vowel
+    int extra = 100;       // a letter typed too many
+    int omitted = 100;     // a letter left out
+    int doubled = 35;      // a letter doubled or undoubled
+    int joiner = 40;       // an apostrophe, a hyphen or a space too many or left out
+    int swap = 70;         // two letters next to each other swapped
+    int split = 0;         // what a suggestion of two words costs beyond its space
+    int sameSound = 35;    // the same phonetic key
+    int commonBase = 70;   // commonness: (commonBase - class) * commonStep / 10 taken off
+    int commonStep = 12;
+    int unknownClass = 65;  // the class of a word of a lexicon with classes that gives it none
+    int specified = 0;     // per 100 of the specified ranking's score
+    int userWord = 30;     // a word of a text lexicon (the user's own dictionaries)
+    int seenWord = 60;     // a word the session has found correct in its texts
+    int mainLanguage = 40;  // a word of the language most of the session's texts were found in
+    int storedChange = 400;  // a replacement a text lexicon stores for the word
+};
+extern BestWeights g_bestWeights;
+
 // ---- Gathering -----------------------------------------------------------------------------------
 
 struct SessionRecord;

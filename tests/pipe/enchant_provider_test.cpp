@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,12 +139,19 @@ TEST_F(EnchantProvider, ChecksSuggestsAndAddsWords) {
 
     WriteBytes(dir_.File("pipe.txt"), "recieve\n*zorbix\nzorbix\n");
     ASSERT_EQ(Run(unshare_, "enchant-2 -d en_US -a <" + ShellQuote(dir_.File("pipe.txt"))), 0);
-    // After Enchant's version line: the fixture's whole list for recieve (receive and relieve tie at 92,
-    // in the dictionary's order), nothing for the addition, the added word correct.
+    // After Enchant's version line: the fixture's whole list for recieve in the provider's ranking (Best:
+    // receive, a swap, first; the order of the rest is the ranking's), nothing for the addition, the added
+    // word correct.
     const std::string out = Out();
-    EXPECT_EQ(out.substr(out.find('\n') + 1),
-              "& recieve 13 0: receive, relieve, recede, received, recipe, caf\xC3\xA9, fine, ruffle, soda, "
-              "muffle, color, sodas, world\n\n*\n\n\n");
+    const std::string answers = out.substr(out.find('\n') + 1);
+    const std::string line = answers.substr(0, answers.find('\n'));
+    EXPECT_EQ(line.rfind("& recieve 13 0: receive, ", 0), 0u) << line;
+    std::set<std::string> offered;
+    for (const std::string &w : orta_test::Split(line.substr(line.find(": ") + 2), ", "))
+        offered.insert(w);
+    EXPECT_EQ(offered, (std::set<std::string>{"receive", "relieve", "recede", "received", "recipe", "caf\xC3\xA9", "fine",
+                                              "ruffle", "soda", "muffle", "color", "sodas", "world"}));
+    EXPECT_EQ(answers.substr(answers.find('\n')), "\n\n*\n\n\n");
     EXPECT_EQ(ReadBytes(dir_.File("config/orta/en_US.tlx")), "#LID 24941\r\nzorbix\ti\r\n");
     // The folder made for it is the user's alone, as the words are.
     struct stat st;
