@@ -191,7 +191,7 @@ inline uint8_t Plain(uint8_t c) {
 
 class NearScorer : public CLexScorer {
   public:
-    NearScorer(const uint8_t *w, int n, int bound) : n_(n), bound_(bound) {
+    NearScorer(const uint8_t *w, int n, int bound) : n_(n), bound_(bound), limit_(bound) {
         for (int j = 0; j < n; ++j)
             w_[j] = Plain(w[j]);
         for (int j = 0; j <= n; ++j)
@@ -212,7 +212,7 @@ class NearScorer : public CLexScorer {
         }
         done_ = m;
         const int distance = rows_[m][n_];
-        return distance <= bound_ ? 100 - 30 * distance : 0;
+        return distance <= limit_ ? 100 - 30 * distance : 0;
     }
     // Whether a word that starts with the key can be within the bound.
     bool MayScoreAbove(const char *key, int) const override {
@@ -229,6 +229,10 @@ class NearScorer : public CLexScorer {
     // Works out row k (the candidate's first k bytes, c_[0..k-1]); false when every cell is over the
     // bound, so that no longer candidate can come back within it.
     bool Row(int k) const {
+        // A word that does not start as the typed word does (its first letter, or its second when the
+        // two are swapped) is allowed one edit less: misspellings rarely touch the first letter, and
+        // the walk passes over most of the lexicon without reading it.
+        if (k == 1) limit_ = (c_[0] == w_[0] || (n_ > 1 && c_[0] == w_[1])) ? bound_ : bound_ - 1;
         int *r = rows_[k];
         const int *p = rows_[k - 1];
         r[0] = k;
@@ -242,7 +246,7 @@ class NearScorer : public CLexScorer {
             r[j] = v;
             least = std::min(least, v);
         }
-        return least <= bound_;
+        return least <= limit_;
     }
 
     uint8_t w_[ORTA_WORD_SIZE];
@@ -250,6 +254,7 @@ class NearScorer : public CLexScorer {
     mutable uint8_t c_[ORTA_WORD_SIZE];
     mutable int rows_[ORTA_WORD_SIZE + 1][ORTA_WORD_SIZE + 1];
     mutable int done_ = 0;  // rows_[0..done_] belong to the last candidate scored
+    mutable int limit_ = 0;  // the bound for the candidate whose first byte row 1 holds
 };
 
 // Passes over a segment, before it is loaded, whose key no word within the bound can start with.
@@ -330,7 +335,7 @@ bool InTextLexicon(SessionRecord *session, const char *word) {
 
 BestWeights g_bestWeights;
 
-void GatherBest(SessionRecord *session, const char *, const char *working, int depth, CandidateList *list) {
+void GatherBest(SessionRecord *session, const char *typed, const char *working, int depth, CandidateList *list) {
     static Candidates candidates;  // large: kept out of the stack, and the engine is single-threaded
     candidates = Candidates();
 
@@ -338,7 +343,7 @@ void GatherBest(SessionRecord *session, const char *, const char *working, int d
     CandidateList pool;
     if (!pool.Allocate(kPoolSize)) return;
     const uint32_t options = session->options;
-    session->options |= TypographicalSuggestions | PhoneticSuggestions | SuggestSplitWords;
+    session->options |= TypographicalSuggestions | SuggestSplitWords;
     Gather(session, working, depth, &pool);
     session->options = options;
     for (int i = 0; i < pool.count(); ++i) {
@@ -360,6 +365,9 @@ void GatherBest(SessionRecord *session, const char *, const char *working, int d
     AddNearWords(session, w, n, &candidates);
     const BestWeights &k = g_bestWeights;
     const int mainSlot = MainLanguageSlot(session);
+    bool typedCapital = false;
+    for (const char *p = typed; *p; ++p)
+        typedCapital = typedCapital || (CharClass[U(*p)] & CC_UPPER) != 0;
     const NeighbourTable &near = NeighboursFor(session->language);
     char key[kPhoneticKeySize], otherKey[kPhoneticKeySize];
     PhoneticKey(reinterpret_cast<const char *>(w), key, sizeof key);
@@ -374,6 +382,8 @@ void GatherBest(SessionRecord *session, const char *, const char *working, int d
         PhoneticKey(reinterpret_cast<const char *>(c), otherKey, sizeof otherKey);
         if (strcmp(key, otherKey) == 0) cost -= k.sameSound;
         if (StrFindChar(e.word, ' ')) cost += k.split;
+        // The case of the word as written: a name or an acronym for a word typed in small letters.
+        if (!typedCapital && (HasCapitalInitial(e.word) || IsMixedCase(e.word))) cost += k.capital;
         cost -= CommonnessBonus(session, e.word, k);
         cost -= e.specified * k.specified / 100;
         if (InTextLexicon(session, e.word)) cost -= k.userWord;

@@ -1,9 +1,9 @@
 // ORTA's side of the side-by-side benchmark that bench/run.sh runs against the peers' program
 // (peer_compare.cpp): one task per process, one "RESULT key=value..." line on standard output.
 //
-//   orta_compare_bench DICTIONARY [--set OPTION]... [--ranking specified|best] [--show] open
-//   orta_compare_bench DICTIONARY [--set OPTION]... [--ranking specified|best] [--show] check CORPUS
-//   orta_compare_bench DICTIONARY [--set OPTION]... [--ranking specified|best] [--show] suggest MISSPELLINGS
+//   orta_compare_bench DICTIONARY [--set OPTION]... [--ranking specified|best] [--weight N=V]... [--show] open
+//   orta_compare_bench DICTIONARY [--set OPTION]... [--ranking specified|best] [--weight N=V]... [--show] check CORPUS
+//   orta_compare_bench DICTIONARY [--set OPTION]... [--ranking specified|best] [--weight N=V]... [--show] suggest MISSPELLINGS
 //                      DEPTH [STRIDE]
 //
 // open: time and resident-memory growth of opening a session and the dictionary. check: the whole UTF-8
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/compare/compare_common.h"
+#include "bench/ranking/best_weights.h"
 #include "bench/ranking/set_ranking.h"
 #include "engine/orta.h"
 #include "engine/suggest_int.h"
@@ -180,6 +181,7 @@ int Suggest(int16_t sid, int16_t lex, const std::string &path, uint32_t depth, i
 int Usage() {
     fputs(
         "usage: orta_compare_bench DICTIONARY [--set OPTION]... [--ranking specified|best] [--show]\n"
+        "       [--weight NAME=VALUE]... (a weight of the Best ranking: engine/suggest_int.h)\n"
         "                          open | check CORPUS | suggest LIST DEPTH [STRIDE]\n",
         stderr);
     return 2;
@@ -202,8 +204,10 @@ int main(int argc, char **argv) {
             ++i;
             continue;
         }
-        if (i + 1 >= argc || (flag != "--set" && flag != "--ranking")) break;
-        if (flag == "--set") {
+        if (i + 1 >= argc || (flag != "--set" && flag != "--ranking" && flag != "--weight")) break;
+        if (flag == "--weight") {
+            if (!orta::bench::SetBestWeight(argv[i + 1])) return Usage();
+        } else if (flag == "--set") {
             const uint32_t bit = ORTA_OptionBit(argv[i + 1]);
             if (!bit) return Usage();
             set |= bit;

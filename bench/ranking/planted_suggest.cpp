@@ -1,6 +1,7 @@
 // Suggestions for misspellings planted in a text, with and without the session having checked it:
 //
 //   planted_suggest [--lex DICTIONARY]... [--set OPTION]... [--ranking specified|best] [--depth N]
+//                   [--weight NAME=VALUE]...
 //                   [--no-check] [--show] TEXT PLANTS
 //
 // Opens one session with the dictionaries in the order given, sets the options and the ranking, then
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "bench/compare/compare_common.h"
+#include "bench/ranking/best_weights.h"
 #include "bench/ranking/set_ranking.h"
 #include "engine/orta.h"
 #include "platform/text/cp1252.h"
@@ -32,6 +34,7 @@ int Fail(const std::string &what) {
 int Usage() {
     fputs(
         "usage: planted_suggest [--lex DICTIONARY]... [--set OPTION]... [--ranking specified|best] [--depth N]\n"
+        "       [--weight NAME=VALUE]... (a weight of the Best ranking: engine/suggest_int.h)\n"
         "                       [--no-check] [--show] TEXT PLANTS\n",
         stderr);
     return 2;
@@ -105,6 +108,8 @@ int main(int argc, char **argv) {
         } else if (i + 1 < argc && flag == "--depth") {
             depth = atoi(argv[++i]);
             if (depth < 0 || depth > 100) return Usage();
+        } else if (i + 1 < argc && flag == "--weight") {
+            if (!orta::bench::SetBestWeight(argv[++i])) return Usage();
         } else {
             break;
         }

@@ -2,7 +2,7 @@
 """ORTA's suggestion quality on a misspelling list, in a second or two, for tuning a ranking:
 
     quality.py LIST... [--lex DICT] [--ranking specified|best] [--depth N] [--set OPTION]... [--show]
-               [--build BUILD]
+               [--weight NAME=VALUE]... [--build BUILD]
 
 For each LIST ("misspelling<TAB>correction[|correction]", UTF-8) prints the share of misspellings whose
 correction ORTA_Suggest puts first, in the first 5 and in the first 10, and the mean time per
@@ -20,9 +20,10 @@ import sys
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
-def measure(program, lex, path, ranking, depth, options, show):
+def measure(program, lex, path, ranking, depth, options, show, weights=()):
     """{'n', 'first_pct', 'top5_pct', 'top10_pct', 'mean_us', 'ranking_set', 'misses': [line...]}."""
     cmd = [program, lex] + [x for o in options for x in ("--set", o)] + ["--ranking", ranking]
+    cmd += [x for w in weights for x in ("--weight", w)]
     cmd += (["--show"] if show else []) + ["suggest", path, str(depth)]
     try:
         done = subprocess.run(cmd, capture_output=True, text=True)
@@ -51,6 +52,8 @@ def main():
     p.add_argument("--depth", type=int, default=50)
     p.add_argument("--set", action="append", default=[], dest="options")
     p.add_argument("--show", action="store_true")
+    p.add_argument("--weight", action="append", default=[], dest="weights",
+                   help="NAME=VALUE: a weight of the Best ranking (engine/suggest_int.h), e.g. sameSound=0")
     p.add_argument("--build", default=os.path.join(TOP, "build"))
     a = p.parse_args()
     program = os.path.join(a.build, "bench", "orta_compare_bench")
@@ -61,7 +64,7 @@ def main():
     if a.show and any("held" in os.path.basename(path) for path in a.lists):
         sys.exit("quality: --show is for fit halves only; a held-out half's failures are not to be read")
     for path in a.lists:
-        got = measure(program, lex, path, a.ranking, a.depth, a.options, a.show)
+        got = measure(program, lex, path, a.ranking, a.depth, a.options, a.show, a.weights)
         note = "" if got["ranking_set"] else " (engine lacks the ranking option: specified)"
         print("%s: %d pairs, %s%s, %s, depth %d: first %.1f%%, top 5 %.1f%%, top 10 %.1f%%, %.0f us/suggestion" % (
             os.path.basename(path), got["n"], a.ranking, note, os.path.basename(lex), a.depth, got["first_pct"],
