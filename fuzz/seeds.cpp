@@ -266,6 +266,31 @@ std::vector<Seed> MakeSeeds() {
                          .Numbers("change", {1})
                          .Text("suggest for", "bakon"),
                      {"took entries into the temporary lexicon"}});
+    // A word that sounds like a dictionary word and differs from it in a small y with diaeresis, with
+    // both scores on.
+    seeds.push_back({"suggest_fuzz",
+                     "cake_with_y_diaeresis_by_sound",
+                     SeedValues()
+                         .Number("options", TypographicalSuggestions | PhoneticSuggestions)
+                         .Number("depth", 100)
+                         .Number("buffer size", 1024)
+                         .Number("count", 16)
+                         .Text("suggest for", "cake\xFF"),
+                     {}});
+    seeds.push_back({"suggest_fuzz",
+                     "best",
+                     SeedValues()
+                         .Number("options", suggestOptions)
+                         .Number("ranking", 1)
+                         .Number("depth", 50)
+                         .Number("buffer size", 1024)
+                         .Number("count", 10)
+                         .Texts("word", {"bakon"})
+                         .Texts("other", {"bacon"})
+                         .Numbers("exclude", {0})
+                         .Numbers("change", {1})
+                         .Text("suggest for", "bakon"),
+                     {"took entries into the temporary lexicon", "suggested with the Best ranking"}});
     seeds.push_back({"suggest_fuzz",
                      "run-together",
                      SeedValues()

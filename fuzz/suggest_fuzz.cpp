@@ -41,6 +41,7 @@ struct Entry {
 
 struct Given {
     uint32_t options = 0;  // the suggestion options and the split options that suggestions consult
+    uint32_t ranking = 0;  // SuggestionRankingOption: 0 specified, 1 best
     uint32_t depth = 0;
     int32_t bufferSize = 0;
     int16_t maxCount = 0;
@@ -48,11 +49,12 @@ struct Given {
     std::string word;
 };
 
-enum Step { kSuggested, kListed, kEntries };
+enum Step { kSuggested, kListed, kEntries, kSuggestedBest };
 
 Given Consume(orta_fuzz::Input &in) {
     Given g;
     g.options = in.Int<uint32_t>("options") & 0xFFFFu;
+    g.ranking = in.Int<uint32_t>("ranking", 0, 1);
     g.depth = in.Int<uint32_t>("depth", 0, 120);
     g.bufferSize = in.Int<int32_t>("buffer size", 0, 2048);
     g.maxCount = in.Int<int16_t>("count", 0, 40);
@@ -71,6 +73,7 @@ void Run(const Given &g, orta_fuzz::Reach *reach) {
     Require(sid >= 0);
     Require(ORTA_SetOption(sid, 0xFFFFu, 0) >= 0);
     Require(ORTA_SetOption(sid, g.options, 1) >= 0);
+    Require(ORTA_SetOption(sid, SuggestionRankingOption, g.ranking) == ORTA_RANKING_SPECIFIED);
     const int16_t temp = ORTA_CreateLex(sid, nullptr, 0x7878);
     Require(temp >= 0);
     for (const Entry &e : g.entries)
@@ -84,7 +87,10 @@ void Run(const Given &g, orta_fuzz::Reach *reach) {
     const int16_t r =
         ORTA_Suggest(sid, g.word.c_str(), g.depth, out.get(), bufferSize, scores.get(), maxCount);
     Require(r == 0 || r == ORTA_ERR_BUFFER_TOO_SMALL || r == ORTA_ERR_NO_MEMORY);
-    if (r == 0 && g.word.c_str()[0] != '\0') reach->Got(kSuggested);
+    if (r == 0 && g.word.c_str()[0] != '\0') {
+        reach->Got(kSuggested);
+        if (g.ranking == ORTA_RANKING_BEST) reach->Got(kSuggestedBest);
+    }
     if (r == 0 && bufferSize > 0) {
         // Terminated suggestions inside the buffer, then the empty one; at most maxCount, each a word
         // the engine can hold, scores between 0 and 100 and best first.
@@ -108,4 +114,5 @@ void Run(const Given &g, orta_fuzz::Reach *reach) {
 
 ORTA_FUZZ_TARGET(suggest_fuzz, Consume, Run, {"suggested for a word", orta_fuzz::kMainPath},
                  {"listed suggestions", orta_fuzz::kMainPath},
-                 {"took entries into the temporary lexicon", orta_fuzz::kBranch})
+                 {"took entries into the temporary lexicon", orta_fuzz::kBranch},
+                 {"suggested with the Best ranking", orta_fuzz::kBranch})
