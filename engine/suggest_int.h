@@ -137,17 +137,17 @@ class CandidateList : public TLexCandidates, public CLexCandidates {
 // misspelling list (bench/ranking); a bench or a test may set other ones.
 struct BestWeights {
     int change = 112;      // a letter typed for another
-    int accent = 10;       // the same letter with another accent, or without one
+    int accent = 5;       // the same letter with another accent, or without one
     int neighbour = 100;    // a letter for its neighbour on the keyboard
     int vowel = 60;        // a vowel for another vowel
     int extra = 85;       // a letter typed too many
     int omitted = 53;     // a letter left out
-    int doubled = 27;      // a letter doubled or undoubled
-    int joiner = 40;       // an apostrophe, a hyphen or a space too many or left out
+    int doubled = 32;      // a letter doubled or undoubled
+    int joiner = 50;       // an apostrophe, a hyphen or a space too many or left out
     int swap = 53;         // two letters next to each other swapped
     int split = 45;         // what a suggestion of two words costs beyond its space
-    int capital = 10;      // a capital in a suggestion for a word typed without one
-    int sameSound = 27;    // the same phonetic key
+    int capital = 16;      // a capital in a suggestion for a word typed without one
+    int sameSound = 22;    // the same phonetic key
     int commonBase = 70;   // commonness: (commonBase - class) * commonStep / 10 taken off
     int commonStep = 12;
     int unknownClass = 65;  // the class of a word of a lexicon with classes that gives it none
