@@ -1,16 +1,20 @@
 // The Best ranking of ORTA_Suggest (SuggestionRankingOption = ORTA_RANKING_BEST). The candidates are
-// those of the specified ranking (by spelling and by sound, at the depth asked, with the word cut in
-// two), widened by every word one edit away from the word (a letter left out, added, changed, or two
-// swapped), and each is given a cost: a weighted edit distance (a keyboard neighbour, a doubled or
-// undoubled letter and a wrong accent cost less than other edits, a swap is one edit), less what
-// speaks for the word: the same sound, how common it is, a word of the user's own dictionaries, a word
-// the session has found correct in its texts. The cheapest come first.
+// those of the specified ranking (by spelling, and by sound when the session asks for it, at the depth
+// asked, with the word cut in two) and every word of the main dictionaries within two edits of the word
+// (one for a word that does not start as the typed word does), found by a bounded walk of each
+// dictionary in its own order. Each is given a cost: a weighted edit distance (a keyboard neighbour, a
+// doubled or undoubled letter and a wrong accent cost less than other edits, a swap is one edit), less
+// what speaks for the word: the same sound, how common it is, a word of the user's own dictionaries, a
+// replacement they store, a word the session has found correct in its texts and the language most of
+// them are in. The cheapest come first. The weights are BestWeights (suggest_int.h).
 
 #include <stdint.h>
 #include <string.h>
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <new>
 
 #include "engine/check_int.h"
 #include "engine/engine_int.h"
@@ -336,8 +340,14 @@ bool InTextLexicon(SessionRecord *session, const char *word) {
 BestWeights g_bestWeights;
 
 void GatherBest(SessionRecord *session, const char *typed, const char *working, int depth, CandidateList *list) {
-    static Candidates candidates;  // large: kept out of the stack, and the engine is single-threaded
-    candidates = Candidates();
+    // Some 40 KB: on the heap, not the stack of whatever thread calls. Without it, the specified
+    // candidates are still better than none.
+    std::unique_ptr<Candidates> held(new (std::nothrow) Candidates());
+    if (!held) {
+        Gather(session, working, depth, list);
+        return;
+    }
+    Candidates &candidates = *held;
 
     // The specified candidates, always by spelling and by sound and with the word cut in two.
     CandidateList pool;
@@ -401,7 +411,7 @@ void GatherBest(SessionRecord *session, const char *typed, const char *working, 
     for (int i = 0; i < candidates.count(); ++i)
         order[i] = i;
     std::stable_sort(order, order + candidates.count(),
-                     [](int a, int b) { return candidates.at(a).cost < candidates.at(b).cost; });
+                     [&candidates](int a, int b) { return candidates.at(a).cost < candidates.at(b).cost; });
     // Scores for the caller: 1 to 100, falling with the cost, offered in order (equal scores keep it).
     for (int k = 0; k < candidates.count(); ++k) {
         const Entry &e = candidates.at(order[k]);
