@@ -313,6 +313,27 @@ TEST_F(PipeTest, APersonalDictionaryMadeByAnotherPipeIsUsed) {
     EXPECT_NE(bytes.find("quexil"), std::string::npos) << bytes;
 }
 
+// A misspelling asked for again gets the same answer, until the pipe adds a word (accepted for the run,
+// or to the personal dictionary): then the word added is offered too.
+TEST_F(PipeTest, ARepeatedMisspellingIsAnsweredAlikeUntilAWordIsAdded) {
+    auto p = Start({"-a", "-p", dir_.File("personal.tlx")});
+    const std::vector<std::string> before = Ask(p.get(), "flarn flarn");
+    ASSERT_EQ(before.size(), 2u);
+    const std::string list = before[0].substr(before[0].find(':'));
+    EXPECT_EQ(before[0].substr(0, 8), "& flarn ");
+    EXPECT_EQ(before[1], before[0].substr(0, before[0].find(':') - 1) + "6" + list);
+    for (const char *command : {"@blorf", "*zorbix"}) {
+        SCOPED_TRACE(command);
+        const std::string added = std::string(command).substr(1);
+        ASSERT_EQ(Ask(p.get(), "flarn")[0].find(added), std::string::npos);
+        p->Send(std::string(command) + "\n");
+        const std::vector<std::string> now = Ask(p.get(), "flarn");
+        ASSERT_EQ(now.size(), 1u);
+        EXPECT_NE(now[0].find(added), std::string::npos) << now[0];
+    }
+    EXPECT_EQ(p->Finish(), 0);
+}
+
 // A word longer than the engine keeps would be kept cut, as a prefix that is another word: it is refused
 // whole, in every dictionary, and stderr says so. The length is that of the word in code page 1252, so
 // 40 accented letters (80 bytes of UTF-8) fit.

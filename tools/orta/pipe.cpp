@@ -24,6 +24,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "enchant/language_tags.h"
@@ -283,6 +284,7 @@ class Pipe {
     }
 
     void Accept(std::string_view word) {
+        suggested_.clear();  // a word accepted may be offered for a misspelling from now on
         if (word.empty()) return;
         std::string w;
         // A word with a character the code page lacks is passed over whatever the dictionaries hold.
@@ -293,6 +295,7 @@ class Pipe {
     }
 
     void AddPersonal(std::string_view word, bool small) {
+        suggested_.clear();
         if (word.empty()) return;
         std::string w;
         if (!FromClient(word, o_.encoding, &w)) {
@@ -339,12 +342,13 @@ class Pipe {
         }
     }
 
-    // The answer for a word the engine reported at byte `at`, `length` bytes long (a run longer than
-    // any word is one, with nothing to offer).
-    std::string Misspelled(const LineText &t, std::string_view line, const char *word, size_t at,
-                           size_t length, size_t shift) {
-        const size_t end = std::min(at + length, t.bytes.size());
-        const std::string original(line.substr(t.starts[at], t.starts[end] - t.starts[at]));
+    // The suggestions for word in the client's encoding. A misspelling repeated in a run (a long line
+    // repeats many) is suggested for once: the answers are kept, at most kCachedSuggestions of them,
+    // until this pipe accepts or adds a word, which may bring a new word to offer. (Words another
+    // editor's pipe adds to a shared personal dictionary reach this session only when it next writes
+    // the file itself, which is such an addition.)
+    std::vector<std::string> Suggestions(const char *word, const std::string &original) {
+        if (auto known = suggested_.find(word); known != suggested_.end()) return known->second;
         std::vector<char> buffer(static_cast<size_t>(kMaxSuggestions) * ORTA_WORD_SIZE + 1);
         uint16_t scores[kMaxSuggestions];
         const int16_t r = ORTA_Suggest(sid_, word, kSuggestDepth, buffer.data(),
@@ -352,12 +356,26 @@ class Pipe {
         std::vector<std::string> suggestions;
         if (r < 0) {
             PrintError("pipe: suggestions for '" + original + "': " + ResultCodeText(r));
-        } else {
-            for (const char *p = buffer.data(); *p; p += strlen(p) + 1) {
-                std::string s;
-                if (ToClient(p, o_.encoding, &s)) suggestions.push_back(s);
-            }
+            return suggestions;
         }
+        for (const char *p = buffer.data(); *p; p += strlen(p) + 1) {
+            std::string s;
+            if (ToClient(p, o_.encoding, &s)) suggestions.push_back(s);
+        }
+        // Full, one answer makes room: the first the table holds, which is any of them. (Clearing it
+        // whole would keep nothing of a run of more distinct misspellings than it holds, in turn.)
+        if (suggested_.size() >= kCachedSuggestions) suggested_.erase(suggested_.begin());
+        suggested_.emplace(word, suggestions);
+        return suggestions;
+    }
+
+    // The answer for a word the engine reported at byte `at`, `length` bytes long (a run longer than
+    // any word is one, with nothing to offer).
+    std::string Misspelled(const LineText &t, std::string_view line, const char *word, size_t at,
+                           size_t length, size_t shift) {
+        const size_t end = std::min(at + length, t.bytes.size());
+        const std::string original(line.substr(t.starts[at], t.starts[end] - t.starts[at]));
+        const std::vector<std::string> suggestions = Suggestions(word, original);
         const std::string offset = std::to_string(t.characters[at] + shift);
         if (suggestions.empty()) return "# " + original + " " + offset;
         std::string answer = "& " + original + " " + std::to_string(suggestions.size()) + " " + offset + ":";
@@ -439,6 +457,9 @@ class Pipe {
     uint16_t language_ = ORTA_DEFAULT_LANGUAGE;
     int16_t session_ = -1, personal_ = -1;
     bool terse_ = false;
+    // The suggestions made in this run, by the word as the engine reads it (see Suggestions).
+    static constexpr size_t kCachedSuggestions = 8192;
+    std::unordered_map<std::string, std::vector<std::string>> suggested_;
 };
 
 }  // namespace
