@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "enchant/language_tags.h"
+#include "enchant/suggestion_memo.h"
 #include "engine/orta.h"
 #include "platform/kernel/file.h"
 #include "platform/text/cp1252.h"
@@ -44,6 +45,7 @@ struct Dictionary {
     int16_t personal = -1;  // the personal dictionary, once it exists
     uint16_t language = ORTA_DEFAULT_LANGUAGE;
     std::string personalPath;
+    orta::lang::SuggestionMemo suggested;  // forgotten whenever a word is added
 };
 
 bool IsFile(const std::string &path) {
@@ -155,17 +157,24 @@ char **Suggest(EnchantDict *me, const char *const word, size_t len, size_t *out_
     *out_n_suggs = 0;
     std::string w;
     if (!Word(word, len, &w)) return nullptr;
-    std::vector<char> buffer(static_cast<size_t>(kMaxSuggestions) * ORTA_WORD_SIZE + 1);
-    uint16_t scores[kMaxSuggestions];
-    const int16_t r = ORTA_Suggest(Of(me)->sid, w.c_str(), kSuggestDepth, buffer.data(),
-                                   static_cast<int32_t>(buffer.size()), scores, kMaxSuggestions);
-    if (r < 0) {
-        enchant_dict_set_error(me, ORTA_ResultName(r));
-        return nullptr;
-    }
+    // A misspelling asked for again (a document repeats many) is suggested for once.
+    Dictionary *d = Of(me);
     std::vector<std::string> suggestions;
-    for (const char *p = buffer.data(); *p; p += strlen(p) + 1)
-        suggestions.push_back(orta::text::Cp1252ToUtf8(p));
+    if (const std::vector<std::string> *known = d->suggested.Find(w)) {
+        suggestions = *known;
+    } else {
+        std::vector<char> buffer(static_cast<size_t>(kMaxSuggestions) * ORTA_WORD_SIZE + 1);
+        uint16_t scores[kMaxSuggestions];
+        const int16_t r = ORTA_Suggest(d->sid, w.c_str(), kSuggestDepth, buffer.data(),
+                                       static_cast<int32_t>(buffer.size()), scores, kMaxSuggestions);
+        if (r < 0) {
+            enchant_dict_set_error(me, ORTA_ResultName(r));
+            return nullptr;
+        }
+        for (const char *p = buffer.data(); *p; p += strlen(p) + 1)
+            suggestions.push_back(orta::text::Cp1252ToUtf8(p));
+        d->suggested.Keep(w, suggestions);
+    }
     if (suggestions.empty()) return nullptr;
     char **list = g_new0(char *, suggestions.size() + 1);
     for (size_t i = 0; i < suggestions.size(); ++i)
@@ -177,6 +186,7 @@ char **Suggest(EnchantDict *me, const char *const word, size_t len, size_t *out_
 void AddToSession(EnchantDict *me, const char *const word, size_t len) {
     const std::lock_guard<std::mutex> hold(engineLock);
     Dictionary *d = Of(me);
+    d->suggested.Forget();  // the word may be offered for a misspelling from now on
     std::string w;
     if (!WordToAdd(me, word, len, &w)) return;
     const int16_t r = ORTA_AddToLex(d->sid, d->session, w.c_str(), IgnoreAction, nullptr);
@@ -186,6 +196,7 @@ void AddToSession(EnchantDict *me, const char *const word, size_t len) {
 void AddToPersonal(EnchantDict *me, const char *const word, size_t len) {
     const std::lock_guard<std::mutex> hold(engineLock);
     Dictionary *d = Of(me);
+    d->suggested.Forget();
     std::string w;
     if (!WordToAdd(me, word, len, &w)) return;
     orta::kernel::ClearFileError();

@@ -130,6 +130,23 @@ TEST_F(EnchantProvider, ListsTheProviderAndItsDictionaries) {
     EXPECT_EQ(Out(), "en (orta)\n");
 }
 
+// A misspelling asked for again is answered alike until a word is added for the session or for good;
+// then the word is offered too.
+TEST_F(EnchantProvider, ARepeatedMisspellingIsAnsweredAlikeUntilAWordIsAdded) {
+    ASSERT_NO_FATAL_FAILURE(ListsTheTextsMisspellings());
+    WriteBytes(dir_.File("pipe.txt"), "flarn\nflarn\n@blorf\nflarn\n*zorbix\nflarn\n");
+    ASSERT_EQ(Run(unshare_, "enchant-2 -d en_US -a <" + ShellQuote(dir_.File("pipe.txt"))), 0);
+    std::vector<std::string> answers;
+    for (const std::string &line : orta_test::Split(Out(), "\n"))
+        if (line.rfind("& flarn ", 0) == 0) answers.push_back(line);
+    ASSERT_EQ(answers.size(), 4u) << Out();
+    EXPECT_EQ(answers[0], answers[1]);
+    EXPECT_EQ(answers[1].find("blorf"), std::string::npos);
+    EXPECT_NE(answers[2].find("blorf"), std::string::npos) << answers[2];
+    EXPECT_EQ(answers[2].find("zorbix"), std::string::npos);
+    EXPECT_NE(answers[3].find("zorbix"), std::string::npos) << answers[3];
+}
+
 // A text checked through the provider on the fixture dictionaries: the misspellings with ORTA's
 // suggestions, words added to the personal list (and so to ORTA's personal dictionary, where a later
 // process finds them) and a word with a letter code page 1252 lacks, which is reported and not crashed

@@ -24,10 +24,10 @@
 #include <cstring>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "enchant/language_tags.h"
+#include "enchant/suggestion_memo.h"
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
 #include "platform/kernel/file.h"
@@ -284,7 +284,7 @@ class Pipe {
     }
 
     void Accept(std::string_view word) {
-        suggested_.clear();  // a word accepted may be offered for a misspelling from now on
+        suggested_.Forget();  // a word accepted may be offered for a misspelling from now on
         if (word.empty()) return;
         std::string w;
         // A word with a character the code page lacks is passed over whatever the dictionaries hold.
@@ -295,7 +295,7 @@ class Pipe {
     }
 
     void AddPersonal(std::string_view word, bool small) {
-        suggested_.clear();
+        suggested_.Forget();
         if (word.empty()) return;
         std::string w;
         if (!FromClient(word, o_.encoding, &w)) {
@@ -342,13 +342,12 @@ class Pipe {
         }
     }
 
-    // The suggestions for word in the client's encoding. A misspelling repeated in a run (a long line
-    // repeats many) is suggested for once: the answers are kept, at most kCachedSuggestions of them,
-    // until this pipe accepts or adds a word, which may bring a new word to offer. (Words another
-    // editor's pipe adds to a shared personal dictionary reach this session only when it next writes
-    // the file itself, which is such an addition.)
+    // The suggestions for word in the client's encoding, suggested for once in a run (SuggestionMemo);
+    // this pipe forgets them when it accepts or adds a word. (Words another editor's pipe adds to a
+    // shared personal dictionary reach this session only when it next writes the file itself, which is
+    // such an addition.)
     std::vector<std::string> Suggestions(const char *word, const std::string &original) {
-        if (auto known = suggested_.find(word); known != suggested_.end()) return known->second;
+        if (const std::vector<std::string> *known = suggested_.Find(word)) return *known;
         std::vector<char> buffer(static_cast<size_t>(kMaxSuggestions) * ORTA_WORD_SIZE + 1);
         uint16_t scores[kMaxSuggestions];
         const int16_t r = ORTA_Suggest(sid_, word, kSuggestDepth, buffer.data(),
@@ -362,10 +361,7 @@ class Pipe {
             std::string s;
             if (ToClient(p, o_.encoding, &s)) suggestions.push_back(s);
         }
-        // Full, one answer makes room: the first the table holds, which is any of them. (Clearing it
-        // whole would keep nothing of a run of more distinct misspellings than it holds, in turn.)
-        if (suggested_.size() >= kCachedSuggestions) suggested_.erase(suggested_.begin());
-        suggested_.emplace(word, suggestions);
+        suggested_.Keep(word, suggestions);
         return suggestions;
     }
 
@@ -457,9 +453,7 @@ class Pipe {
     uint16_t language_ = ORTA_DEFAULT_LANGUAGE;
     int16_t session_ = -1, personal_ = -1;
     bool terse_ = false;
-    // The suggestions made in this run, by the word as the engine reads it (see Suggestions).
-    static constexpr size_t kCachedSuggestions = 8192;
-    std::unordered_map<std::string, std::vector<std::string>> suggested_;
+    lang::SuggestionMemo suggested_;  // the suggestions made in this run, by the word as the engine reads it
 };
 
 }  // namespace
