@@ -330,10 +330,15 @@ bool ReadFile::Open(const std::string &path, FileKind kind) {
     if (S_ISREG(st.st_mode)) {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     } else {
-        // A stream the caller takes is read as a person expects of one: it waits for its writer.
-        close(fd);
+        // A stream the caller takes is read as a person expects of one: it waits for its writer. The
+        // look stays open until the waiting open has returned: a writer already waiting at a FIFO met
+        // the look, and with no reader left for a moment it would die of a broken pipe and leave the
+        // second open waiting for ever.
+        const int looked = fd;
         fd = OpenForReading(path, 0);
-        if (fd < 0) return Fail("cannot open", path, errno);
+        const int err = errno;
+        close(looked);
+        if (fd < 0) return Fail("cannot open", path, err);
         if (!examine(fd)) return false;
     }
     fd_ = fd;

@@ -70,6 +70,11 @@ TEST_F(ToolInputTest, PipesFifosAndProcessSubstitutionsAreReadToTheirEnd) {
             "mkfifo " + ShellQuote(fifo) + " && { " + cat + " >" + ShellQuote(fifo) + " & } && " +
                 Guarded(c.args) + " " + ShellQuote(fifo) + "; s=$?; rm -f " + ShellQuote(fifo) + "; exit $s",
             Guarded(c.args) + " <(" + cat + ")",
+            // The writer already waiting at the FIFO when the tool opens it: a reader that let go of it
+            // for a moment between two opens could kill such a writer with a broken pipe, then wait for
+            // ever (seen under load; the window is narrow, so this does not always catch it).
+            "mkfifo " + ShellQuote(fifo) + " && { " + cat + " >" + ShellQuote(fifo) + " & } && sleep 0.3 && " +
+                Guarded(c.args) + " " + ShellQuote(fifo) + "; s=$?; rm -f " + ShellQuote(fifo) + "; exit $s",
         };
         for (const std::string &line : lines) {
             SCOPED_TRACE(line);
