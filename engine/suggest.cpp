@@ -128,9 +128,6 @@ void VisitLexicon(LexRecord *lex, const char *word, int depth, int (*score)(cons
     }
 }
 
-bool Misspelled(SessionRecord *session, const char *part) {
-    return (CheckWord(session, CheckSpelling, part, nullptr, 0) & ORTA_RESULT_MISSPELLED) != 0;
-}
 
 // Every cut of the word into two parts that are both correct words, as "left right".
 void AddSplitCandidates(SessionRecord *session, const char *word, CandidateList *list) {
@@ -148,6 +145,10 @@ void AddSplitCandidates(SessionRecord *session, const char *word, CandidateList 
 }
 
 }  // namespace
+
+bool Misspelled(SessionRecord *session, const char *word) {
+    return (CheckWord(session, CheckSpelling, word, nullptr, 0) & ORTA_RESULT_MISSPELLED) != 0;
+}
 
 void Gather(SessionRecord *session, const char *word, int depth, CandidateList *list) {
     const uint32_t options = session->options;

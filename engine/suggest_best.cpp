@@ -16,7 +16,6 @@
 #include <memory>
 #include <new>
 
-#include "engine/check_int.h"
 #include "engine/engine_int.h"
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
@@ -176,11 +175,6 @@ class Candidates {
     int count_ = 0;
 };
 
-// Whether the session's check finds the word correct.
-bool Correct(SessionRecord *session, const char *word) {
-    return (CheckWord(session, CheckSpelling, word, nullptr, 0) & ORTA_RESULT_MISSPELLED) == 0;
-}
-
 // ---- Words within two edits ----------------------------------------------------------------------
 // A walk of a compressed lexicon in its own order with a bounded edit distance (a letter left out,
 // added, changed, two swapped: one each), case and accents aside. Words come sorted with the bytes they
@@ -286,7 +280,7 @@ void AddNearWords(SessionRecord *session, const uint8_t *w, int n, Candidates *o
         if (lex && lex->format == kCompressedLex && lex->compressed) CLex_Visit(lex->compressed, 1, scorer, head, &near);
     }
     for (int i = 0; i < near.count(); ++i) {
-        if (Correct(session, near.at(i).word)) out->Add(near.at(i).word);
+        if (!Misspelled(session, near.at(i).word)) out->Add(near.at(i).word);
     }
 }
 
@@ -314,18 +308,18 @@ int CommonnessBonus(SessionRecord *session, const char *word, const BestWeights 
 // The slot of the compressed lexicon that has found the most words correct in the session's texts,
 // when the session has compressed lexicons of two languages or more and has found any; else -1.
 int MainLanguageSlot(SessionRecord *session) {
-    int main = -1, languages = 0;
+    int main = -1, first = -1;
+    bool twoLanguages = false;
     uint32_t most = 0;
-    int16_t first = 0;
     for (int slot = 0; slot < ORTA_MAX_LEXICONS; ++slot) {
         LexRecord *lex = session->lexicons[slot];
         if (!lex || lex->format != kCompressedLex || !lex->compressed) continue;
-        if (languages == 0 || lex->language != first) ++languages;
-        if (languages == 1) first = lex->language;
+        if (first < 0) first = slot;
+        twoLanguages = twoLanguages || lex->language != session->lexicons[first]->language;
         const uint32_t found = SessionSlotCount(session, slot);
         if (found > most) most = found, main = slot;
     }
-    return languages >= 2 ? main : -1;
+    return twoLanguages ? main : -1;
 }
 
 bool InTextLexicon(SessionRecord *session, const char *word) {

@@ -163,6 +163,9 @@ extern BestWeights g_bestWeights;
 
 struct SessionRecord;
 
+// Whether the session's check finds the word (a candidate) misspelled.
+bool Misspelled(SessionRecord *session, const char *word);
+
 // The specified ranking: every lexicon's candidates for the working word by spelling and by sound (as
 // the session's options ask), and the word cut in two, into list by their scores.
 void Gather(SessionRecord *session, const char *word, int depth, CandidateList *list);

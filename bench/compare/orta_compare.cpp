@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/compare/compare_common.h"
+#include "bench/compare/orta_walk.h"
 #include "bench/ranking/best_weights.h"
 #include "bench/ranking/set_ranking.h"
 #include "engine/orta.h"
@@ -31,30 +32,11 @@ namespace {
 
 using orta::bench::Clock;
 using orta::bench::Seconds;
+using orta::bench::Walk;
 
 int Fail(const char *what, int code) {
     fprintf(stderr, "orta_compare_bench: %s: %s\n", what, ORTA_ResultName(code));
     return 2;
-}
-
-// Walks the block from its start to its end; the number of words reported.
-long Walk(int16_t sid, char *text, uint32_t length) {
-    const int16_t blk = ORTA_OpenBlock(sid, text, length, length + 1, 0);
-    if (blk < 0) return blk;
-    char word[128], other[ORTA_WORD_SIZE];
-    long reported = 0;
-    for (;;) {
-        const int16_t r = ORTA_CheckBlock(sid, blk, word, sizeof word, other, sizeof other);
-        if (r == ORTA_RESULT_END_OF_BLOCK) break;
-        if (r < 0) {
-            ORTA_CloseBlock(sid, blk);
-            return r;
-        }
-        ++reported;
-        if (ORTA_NextBlockWord(sid, blk) == ORTA_ERR_NOT_FOUND) break;
-    }
-    ORTA_CloseBlock(sid, blk);
-    return reported;
 }
 
 int Check(int16_t sid, const std::string &corpus) {

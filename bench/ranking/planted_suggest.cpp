@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/compare/compare_common.h"
+#include "bench/compare/orta_walk.h"
 #include "bench/ranking/best_weights.h"
 #include "bench/ranking/set_ranking.h"
 #include "engine/orta.h"
@@ -43,23 +44,8 @@ int Usage() {
 // Checks the whole text as a check dialog does; the number of words reported, or a result code.
 long CheckText(int16_t sid, const std::string &utf8) {
     std::string bytes = orta::text::FromUtf8(utf8).bytes;
-    const auto length = static_cast<uint32_t>(bytes.size());
-    const int16_t blk = ORTA_OpenBlock(sid, bytes.data(), length, length + 1, 1);
-    if (blk < 0) return blk;
-    char word[ORTA_WORD_SIZE], other[ORTA_WORD_SIZE];
-    long reported = 0;
-    for (;;) {
-        const int16_t r = ORTA_CheckBlock(sid, blk, word, sizeof word, other, sizeof other);
-        if (r == ORTA_RESULT_END_OF_BLOCK) break;
-        if (r < 0) {
-            ORTA_CloseBlock(sid, blk);
-            return r;
-        }
-        ++reported;
-        if (ORTA_NextBlockWord(sid, blk) == ORTA_ERR_NOT_FOUND) break;
-    }
-    ORTA_CloseBlock(sid, blk);
-    return reported;
+    // bytes is this call's own: the walk works on it in place.
+    return orta::bench::Walk(sid, bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 // The plants as misspellings with one correction each; false when a line is not "offset TAB planted TAB
