@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "engine/check_int.h"
+#include "engine/check_memo.h"
 #include "engine/engine_int.h"
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
@@ -52,7 +53,10 @@ int SearchOnce(SessionRecord *session, const char *word, bool caseSensitive, Fou
         if (!lex) continue;
         char entryOther[ORTA_WORD_SIZE];
         const int16_t action = LexLookup(lex, word, caseSensitive, entryOther, sizeof entryOther);
-        if (action < 0) continue;
+        if (action < 0) {
+            if (action != ORTA_ERR_NOT_FOUND) ++session->lookupFailures;
+            continue;
+        }
         found->slot = static_cast<int>(&lex - session->lexicons);
         const int flags = FlagsOfAction(action);
         if (flags) {
@@ -193,11 +197,18 @@ bool IsDoubled(const SessionRecord &session, const BlockRecord &b) {
                                              : CompareNoCase(current, previous) == 0;
 }
 
+// How a word was found correct, for the memo of correct words: set only when a lexicon search decided
+// (not for a skip rule or an empty working word, whose other words differ and which cost nothing).
+struct CorrectWord {
+    bool searched = false;
+    CheckMemoAnswer answer{0, -1};
+};
+
 // CheckWord, and with record set, the working word goes to the session's record of correct words when
 // a lexicon finds it correct whole (ORTA_CheckBlock under the Best ranking; never the checks that
-// suggestions make of their candidates).
+// suggestions make of their candidates). correct, when given, says how a correct word was found.
 int CheckWordRecording(SessionRecord *session, uint32_t mask, const char *word, char *otherWord,
-                       int16_t otherSize, bool record) {
+                       int16_t otherSize, bool record, CorrectWord *correct = nullptr) {
     const uint32_t sessionMask = session->options;
     const bool caseSensitive = (sessionMask & CaseSensitive) != 0;
     if (!otherWord || otherSize <= 0) {
@@ -218,6 +229,10 @@ int CheckWordRecording(SessionRecord *session, uint32_t mask, const char *word, 
         Found found{word};
         result = Search(session, working, caseSensitive, &found);
         if (record && result == 0) RecordCorrectWord(session, working, found.slot);
+        if (correct) {
+            correct->answer.workingLength = static_cast<uint8_t>(StrLength(working));
+            correct->answer.recordSlot = result == 0 ? static_cast<int8_t>(found.slot) : int8_t{-1};
+        }
         // A word the user excluded stays misspelled: cutting it into words that are correct would
         // undo the exclusion (alot is not a + lot).
         const bool excluded = !Accepted(result) && found.replaced;
@@ -280,6 +295,34 @@ int CheckWordRecording(SessionRecord *session, uint32_t mask, const char *word, 
     if (result != 0 && otherWord) MatchApostrophes(word, otherWord);
     if ((mask & StripPossessives) && otherWord && EndsInPossessive(word))
         StrAppend(otherWord, word + StrLength(word) - 2, static_cast<size_t>(otherSize));
+    if (correct) correct->searched = (mask & CheckSpelling) && result == 0;
+    return result;
+}
+
+// A plain word of a block (length bytes): answered from the memo of correct words when it holds the
+// word, else checked and, when found correct by a search that no lexicon failed, kept there. The answer
+// is the one CheckWordRecording gives, other word and record of correct words included.
+int CheckBlockWord(SessionRecord *session, uint32_t mask, const char *word, size_t length, char *otherWord,
+                   int16_t otherSize, bool record) {
+    if (length > kCheckMemoWordMax) return CheckWordRecording(session, mask, word, otherWord, otherSize, record);
+    const uint32_t hash = CheckMemoHash(word, length);
+    CheckMemoAnswer kept;
+    if (CheckMemoFind(session, word, length, hash, mask, &kept)) {
+        char working[ORTA_WORD_SIZE];
+        StrCopyCount(working, word, kept.workingLength, sizeof working);
+        if (record && kept.recordSlot >= 0) RecordCorrectWord(session, working, kept.recordSlot);
+        if (otherWord && otherSize > 0) {
+            StrCopy(otherWord, working, static_cast<size_t>(otherSize));
+            if ((mask & StripPossessives) && EndsInPossessive(word))
+                StrAppend(otherWord, word + length - 2, static_cast<size_t>(otherSize));
+        }
+        return 0;
+    }
+    const uint32_t failures = session->lookupFailures;
+    CorrectWord correct;
+    const int result = CheckWordRecording(session, mask, word, otherWord, otherSize, record, &correct);
+    if (correct.searched && session->lookupFailures == failures)
+        CheckMemoKeep(session, word, length, hash, mask, correct.answer);
     return result;
 }
 
@@ -318,8 +361,8 @@ extern "C" int16_t ORTA_CheckBlock(int16_t sid, int16_t blk, char *word, int16_t
                 const bool mayBeQuantity =
                     quantities && (CharClass[static_cast<uint8_t>(word[0])] & CC_DIGIT || w.extent == 1);
                 if (!mayBeQuantity || !orta::IsQuantity(block->text, w.start, w.extent, session->language))
-                    result = orta::CheckWordRecording(session, options, word, otherWord, otherWordSize,
-                                                      session->ranking == ORTA_RANKING_BEST);
+                    result = orta::CheckBlockWord(session, options, word, w.length, otherWord, otherWordSize,
+                                                  session->ranking == ORTA_RANKING_BEST);
                 else if (otherWordSize > 0)
                     StrCopy(otherWord, word, static_cast<size_t>(otherWordSize));  // for a doubled one
                 if ((options & ReportDoubledWords) && orta::IsDoubled(*session, *block))

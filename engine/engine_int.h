@@ -13,6 +13,7 @@ namespace orta {
 
 struct LexRecord;     // lexicon/lexicon_int.h
 struct SessionWords;  // engine/session_words.h
+struct CheckMemo;     // engine/check_memo.h
 
 struct BlockRecord {
     char *text = nullptr;  // the caller's buffer, or the block's own copy of it
@@ -34,6 +35,16 @@ struct SessionRecord {
     // finds a word correct; wordsFailed once allocating it has failed (said once, not tried again).
     SessionWords *words = nullptr;
     bool wordsFailed = false;
+    // Counts every change of any of the session's lexicons (opened, created, closed, cleared, a word
+    // added or deleted): an answer the memo of correct words made at another count is stale.
+    uint64_t lexiconChanges = 0;
+    // Counts the lookups a lexicon failed (a segment that could not be loaded): an answer made while one
+    // failed is not kept.
+    uint32_t lookupFailures = 0;
+    // The memo of correct words (engine/check_memo.h): null until a block check keeps its first word;
+    // memoFailed once allocating it has failed.
+    CheckMemo *memo = nullptr;
+    bool memoFailed = false;
 };
 
 // ---- Block scanning, shared by the block operations and checking -------------------------------

@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "engine/check_memo.h"
 #include "engine/engine_int.h"
 #include "engine/orta.h"
 #include "engine/session_words.h"
@@ -89,6 +90,7 @@ int16_t ORTA_CloseSession(int16_t sid) {
     for (int16_t blk = 0; blk < ORTA_MAX_BLOCKS; ++blk)
         if (session->blocks[blk]) ORTA_CloseBlock(sid, blk);
     orta::FreeSessionWords(session);
+    orta::FreeCheckMemo(session);
     delete session;
     orta::g_sessions[sid] = nullptr;
     DebugLog("ORTA_CloseSession: Session %hd closed", sid);

@@ -128,7 +128,10 @@ using orta::Fail;
 using orta::LexRecord;
 using orta::SessionRecord;
 
-// Every entry point on an open lexicon starts with these two checks.
+// Every entry point on an open lexicon starts with these two checks. Those that may change a lexicon
+// then count the change (SessionRecord::lexiconChanges), whatever comes of it: an addition that fails
+// may still have re-read a file another process changed, and a counted change that was none costs only
+// the memo's answers.
 #define ORTA_CHECK_LEXICON(name)                          \
     SessionRecord *session = CheckSession(name, sid);     \
     if (!session) return ORTA_ERR_BAD_SESSION;            \
@@ -140,6 +143,7 @@ extern "C" {
 int16_t ORTA_OpenLex(int16_t sid, const char *path, uint32_t budget) {
     SessionRecord *session = CheckSession("ORTA_OpenLex", sid);
     if (!session) return ORTA_ERR_BAD_SESSION;
+    ++session->lexiconChanges;
     const int16_t slot = orta::FreeSlot(session);
     if (slot < 0) return Fail(ORTA_ERR_TOO_MANY_LEXICONS, "ORTA_OpenLex: too many lexicons");
     LexRecord *record = new (std::nothrow) LexRecord();
@@ -172,6 +176,7 @@ int16_t ORTA_OpenLex(int16_t sid, const char *path, uint32_t budget) {
 int16_t ORTA_CreateLex(int16_t sid, const char *path, uint16_t language) {
     SessionRecord *session = CheckSession("ORTA_CreateLex", sid);
     if (!session) return ORTA_ERR_BAD_SESSION;
+    ++session->lexiconChanges;
     const int16_t slot = orta::FreeSlot(session);
     if (slot < 0) return Fail(ORTA_ERR_TOO_MANY_LEXICONS, "ORTA_CreateLex: too many lexicons");
     LexRecord *record = new (std::nothrow) LexRecord();
@@ -191,6 +196,7 @@ int16_t ORTA_CreateLex(int16_t sid, const char *path, uint16_t language) {
 
 int16_t ORTA_CloseLex(int16_t sid, int16_t lex) {
     ORTA_CHECK_LEXICON("ORTA_CloseLex");
+    ++session->lexiconChanges;
     if (record->format == orta::kTextLex)
         orta::TLex_Close(&record->text);
     else
@@ -203,6 +209,7 @@ int16_t ORTA_CloseLex(int16_t sid, int16_t lex) {
 
 int16_t ORTA_ClearLex(int16_t sid, int16_t lex) {
     ORTA_CHECK_LEXICON("ORTA_ClearLex");
+    ++session->lexiconChanges;
     if (record->format != orta::kTextLex) return Fail(ORTA_ERR_READ_ONLY, "ORTA_ClearLex: read only lex");
     const int16_t result = orta::TLex_Clear(&record->text);
     return result < 0 ? result : 0;
@@ -210,6 +217,7 @@ int16_t ORTA_ClearLex(int16_t sid, int16_t lex) {
 
 int16_t ORTA_AddToLex(int16_t sid, int16_t lex, const char *word, uint16_t action, const char *otherWord) {
     ORTA_CHECK_LEXICON("ORTA_AddToLex");
+    ++session->lexiconChanges;
     if (record->format != orta::kTextLex) return Fail(ORTA_ERR_READ_ONLY, "ORTA_AddToLex: read only lex");
     if (!orta::IsLexiconAction(action))
         return Fail(ORTA_ERR_UNKNOWN_ACTION, "ORTA_AddToLex: unknown action %hd",
@@ -224,6 +232,7 @@ int16_t ORTA_AddToLex(int16_t sid, int16_t lex, const char *word, uint16_t actio
 
 int16_t ORTA_DelFromLex(int16_t sid, int16_t lex, const char *word) {
     ORTA_CHECK_LEXICON("ORTA_DelFromLex");
+    ++session->lexiconChanges;
     if (record->format != orta::kTextLex) return Fail(ORTA_ERR_READ_ONLY, "ORTA_DelFromLex: read only lex");
     const int16_t result = orta::TLex_Delete(&record->text, word ? word : "");
     return result < 0 ? result : 0;
