@@ -6,6 +6,7 @@
 
 #include "engine/check_int.h"
 #include "engine/check_memo.h"
+#include "engine/check_memo.h"
 #include "engine/engine_int.h"
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
@@ -197,18 +198,65 @@ bool IsDoubled(const SessionRecord &session, const BlockRecord &b) {
                                              : CompareNoCase(current, previous) == 0;
 }
 
-// How a word was found correct, for the memo of correct words: set only when a lexicon search decided
-// (not for a skip rule or an empty working word, whose other words differ and which cost nothing).
-struct CorrectWord {
-    bool searched = false;
-    CheckMemoAnswer answer{0, -1};
-};
+// The options a spelling decision depends on besides the working word: what the search and the pieces
+// try, and whether case counts (which is the session's, whatever the mask).
+uint32_t SpellingKey(uint32_t mask, uint32_t sessionMask) {
+    constexpr uint32_t kSpellingOptions = CheckSpelling | SplitWords | SplitHyphenatedWords | SplitContractedWords;
+    return (mask & kSpellingOptions) | (sessionMask & CaseSensitive);
+}
+
+// The spelling decision for a working word (length bytes): 0 or ORTA_RESULT_MISSPELLED with found set
+// as the search left it, or a lexicon's change or exclusion. For a word of a text it is answered from the
+// session's memo when the memo holds it, and kept there when no lexicon failed a lookup and no entry
+// replaced the word (an answer with an other word from a lexicon is made afresh each time); with record
+// set, the working word goes to the record of correct words when a lexicon finds it correct whole.
+int DecideSpelling(SessionRecord *session, uint32_t mask, const char *working, size_t length, bool fromText,
+                   bool record, Found *found) {
+    const bool caseSensitive = (session->options & CaseSensitive) != 0;
+    const uint32_t key = SpellingKey(mask, session->options);
+    const uint32_t hash = fromText ? CheckMemoHash(working, length) : 0;
+    CheckMemoAnswer kept;
+    if (fromText && CheckMemoFind(session, working, length, hash, key, &kept)) {
+        if (record && kept.recordSlot >= 0) RecordCorrectWord(session, working, kept.recordSlot);
+        return kept.misspelled ? ORTA_RESULT_MISSPELLED : 0;
+    }
+    const uint32_t failures = session->lookupFailures;
+    int result = Search(session, working, caseSensitive, found);
+    const int wholeSlot = result == 0 ? found->slot : -1;
+    if (record && result == 0) RecordCorrectWord(session, working, found->slot);
+    // A word the user excluded stays misspelled: cutting it into words that are correct would
+    // undo the exclusion (alot is not a + lot).
+    const bool excluded = !Accepted(result) && found->replaced;
+    if (!Accepted(result) && !excluded && (mask & SplitWords)) {
+        Found split{found->caseSource};
+        const int splitResult = SearchSplit(session, working, caseSensitive, &split);
+        if (Accepted(splitResult)) {
+            result = splitResult;
+            *found = split;
+        }
+    }
+    if (!Accepted(result) && !excluded && (mask & (SplitHyphenatedWords | SplitContractedWords))) {
+        Found parts{found->caseSource};
+        const int partsResult = SearchParts(session, working, (mask & SplitHyphenatedWords) != 0,
+                                            (mask & SplitContractedWords) != 0, caseSensitive, &parts);
+        if (Accepted(partsResult)) {
+            result = partsResult;
+            *found = parts;
+        }
+    }
+    if (!Accepted(result)) result = ORTA_RESULT_MISSPELLED;
+    if (fromText && !found->replaced && session->lookupFailures == failures)
+        CheckMemoKeep(session, working, length, hash, key,
+                      CheckMemoAnswer{result != 0, static_cast<int8_t>(wholeSlot)});
+    return result;
+}
 
 // CheckWord, and with record set, the working word goes to the session's record of correct words when
 // a lexicon finds it correct whole (ORTA_CheckBlock under the Best ranking; never the checks that
-// suggestions make of their candidates). correct, when given, says how a correct word was found.
+// suggestions make of their candidates). fromText: the word is a word of a text being checked (the
+// memo of spelling decisions serves it), not a candidate of a suggestion.
 int CheckWordRecording(SessionRecord *session, uint32_t mask, const char *word, char *otherWord,
-                       int16_t otherSize, bool record, CorrectWord *correct = nullptr) {
+                       int16_t otherSize, bool fromText, bool record) {
     const uint32_t sessionMask = session->options;
     const bool caseSensitive = (sessionMask & CaseSensitive) != 0;
     if (!otherWord || otherSize <= 0) {
@@ -227,33 +275,7 @@ int CheckWordRecording(SessionRecord *session, uint32_t mask, const char *word, 
     int result = 0;
     if (mask & CheckSpelling) {
         Found found{word};
-        result = Search(session, working, caseSensitive, &found);
-        if (record && result == 0) RecordCorrectWord(session, working, found.slot);
-        if (correct) {
-            correct->answer.workingLength = static_cast<uint8_t>(StrLength(working));
-            correct->answer.recordSlot = result == 0 ? static_cast<int8_t>(found.slot) : int8_t{-1};
-        }
-        // A word the user excluded stays misspelled: cutting it into words that are correct would
-        // undo the exclusion (alot is not a + lot).
-        const bool excluded = !Accepted(result) && found.replaced;
-        if (!Accepted(result) && !excluded && (mask & SplitWords)) {
-            Found split{word};
-            const int splitResult = SearchSplit(session, working, caseSensitive, &split);
-            if (Accepted(splitResult)) {
-                result = splitResult;
-                found = split;
-            }
-        }
-        if (!Accepted(result) && !excluded && (mask & (SplitHyphenatedWords | SplitContractedWords))) {
-            Found parts{word};
-            const int partsResult = SearchParts(session, working, (mask & SplitHyphenatedWords) != 0,
-                                                (mask & SplitContractedWords) != 0, caseSensitive, &parts);
-            if (Accepted(partsResult)) {
-                result = partsResult;
-                found = parts;
-            }
-        }
-        if (!Accepted(result)) result = ORTA_RESULT_MISSPELLED;
+        result = DecideSpelling(session, mask, working, StrLength(working), fromText, record, &found);
         if (found.replaced && otherWord) StrCopy(otherWord, found.word, static_cast<size_t>(otherSize));
     }
 
@@ -295,41 +317,13 @@ int CheckWordRecording(SessionRecord *session, uint32_t mask, const char *word, 
     if (result != 0 && otherWord) MatchApostrophes(word, otherWord);
     if ((mask & StripPossessives) && otherWord && EndsInPossessive(word))
         StrAppend(otherWord, word + StrLength(word) - 2, static_cast<size_t>(otherSize));
-    if (correct) correct->searched = (mask & CheckSpelling) && result == 0;
-    return result;
-}
-
-// A plain word of a block (length bytes): answered from the memo of correct words when it holds the
-// word, else checked and, when found correct by a search that no lexicon failed, kept there. The answer
-// is the one CheckWordRecording gives, other word and record of correct words included.
-int CheckBlockWord(SessionRecord *session, uint32_t mask, const char *word, size_t length, char *otherWord,
-                   int16_t otherSize, bool record) {
-    if (length > kCheckMemoWordMax) return CheckWordRecording(session, mask, word, otherWord, otherSize, record);
-    const uint32_t hash = CheckMemoHash(word, length);
-    CheckMemoAnswer kept;
-    if (CheckMemoFind(session, word, length, hash, mask, &kept)) {
-        char working[ORTA_WORD_SIZE];
-        StrCopyCount(working, word, kept.workingLength, sizeof working);
-        if (record && kept.recordSlot >= 0) RecordCorrectWord(session, working, kept.recordSlot);
-        if (otherWord && otherSize > 0) {
-            StrCopy(otherWord, working, static_cast<size_t>(otherSize));
-            if ((mask & StripPossessives) && EndsInPossessive(word))
-                StrAppend(otherWord, word + length - 2, static_cast<size_t>(otherSize));
-        }
-        return 0;
-    }
-    const uint32_t failures = session->lookupFailures;
-    CorrectWord correct;
-    const int result = CheckWordRecording(session, mask, word, otherWord, otherSize, record, &correct);
-    if (correct.searched && session->lookupFailures == failures)
-        CheckMemoKeep(session, word, length, hash, mask, correct.answer);
     return result;
 }
 
 }  // namespace
 
 int CheckWord(SessionRecord *session, uint32_t mask, const char *word, char *otherWord, int16_t otherSize) {
-    return CheckWordRecording(session, mask, word, otherWord, otherSize, false);
+    return CheckWordRecording(session, mask, word, otherWord, otherSize, false, false);
 }
 
 }  // namespace orta
@@ -361,8 +355,8 @@ extern "C" int16_t ORTA_CheckBlock(int16_t sid, int16_t blk, char *word, int16_t
                 const bool mayBeQuantity =
                     quantities && (CharClass[static_cast<uint8_t>(word[0])] & CC_DIGIT || w.extent == 1);
                 if (!mayBeQuantity || !orta::IsQuantity(block->text, w.start, w.extent, session->language))
-                    result = orta::CheckBlockWord(session, options, word, w.length, otherWord, otherWordSize,
-                                                  session->ranking == ORTA_RANKING_BEST);
+                    result = orta::CheckWordRecording(session, options, word, otherWord, otherWordSize, true,
+                                                      session->ranking == ORTA_RANKING_BEST);
                 else if (otherWordSize > 0)
                     StrCopy(otherWord, word, static_cast<size_t>(otherWordSize));  // for a doubled one
                 if ((options & ReportDoubledWords) && orta::IsDoubled(*session, *block))

@@ -1,4 +1,4 @@
-// The session's memo of correct words (engine/check_memo.h): one block of places, direct mapped.
+// The session's memo of spelling decisions (engine/check_memo.h): one block of places, direct mapped.
 
 #include "engine/check_memo.h"
 
@@ -11,7 +11,7 @@ namespace orta {
 
 struct CheckMemoPlace {
     uint64_t changes;  // the session's count of lexicon changes when the answer was made
-    uint32_t mask;
+    uint32_t key;
     uint8_t length;  // 0: an empty place (no empty word is ever kept)
     CheckMemoAnswer answer;
     char word[kCheckMemoWordMax + 1];  // length bytes; the rest zero
@@ -31,18 +31,18 @@ uint32_t CheckMemoHash(const char *word, size_t length) {
     return h ^ (h >> 15);
 }
 
-bool CheckMemoFind(const SessionRecord *session, const char *word, size_t length, uint32_t hash, uint32_t mask,
+bool CheckMemoFind(const SessionRecord *session, const char *word, size_t length, uint32_t hash, uint32_t key,
                    CheckMemoAnswer *answer) {
     if (!session->memo || length == 0 || length > kCheckMemoWordMax) return false;
     const CheckMemoPlace &p = session->memo->places[hash & (kCheckMemoPlaces - 1)];
-    if (p.length != length || p.mask != mask || p.changes != session->lexiconChanges ||
+    if (p.length != length || p.key != key || p.changes != session->lexiconChanges ||
         memcmp(p.word, word, length) != 0)
         return false;
     *answer = p.answer;
     return true;
 }
 
-void CheckMemoKeep(SessionRecord *session, const char *word, size_t length, uint32_t hash, uint32_t mask,
+void CheckMemoKeep(SessionRecord *session, const char *word, size_t length, uint32_t hash, uint32_t key,
                    CheckMemoAnswer answer) {
     if (length == 0 || length > kCheckMemoWordMax) return;
     if (!session->memo) {
@@ -57,7 +57,7 @@ void CheckMemoKeep(SessionRecord *session, const char *word, size_t length, uint
     }
     CheckMemoPlace &p = session->memo->places[hash & (kCheckMemoPlaces - 1)];
     p.changes = session->lexiconChanges;
-    p.mask = mask;
+    p.key = key;
     p.length = static_cast<uint8_t>(length);
     p.answer = answer;
     memset(p.word, 0, sizeof p.word);
