@@ -60,22 +60,29 @@ constexpr uint8_t kPlaceholder = 0x81;
 // when cap is at least 1.
 template <bool placeholders>
 uint32_t RunLength(const BlockRecord &b, uint32_t start, uint32_t cap, bool *hasFullStop, bool *touched) {
+    if (cap == 0) return 0;
     const bool splitHyphens = (*b.options & SplitHyphenatedWords) != 0;
     const uint32_t room = b.length - start;  // bytes of text from the word's start on
-    auto next = [&](uint32_t taken) -> int { return taken + 1 < room ? ByteAt(b, start + taken + 1) : -1; };
-    uint32_t taken = cap >= 1 ? 1 : 0;  // a letter or digit, by construction
-    while (taken > 0 && taken < cap && taken < room) {
-        const uint8_t c = ByteAt(b, start + taken);
-        const int after = next(taken);
+    const uint32_t limit = cap < room ? cap : room;
+    const uint8_t *text = reinterpret_cast<const uint8_t *>(b.text) + start;
+    uint32_t taken = 1;  // a letter or digit, by construction
+    while (taken < limit) {
+        const uint8_t c = text[taken];
+        // Most bytes of a word are word characters: they are settled by one test.
         if (IsWordChar(c)) {
             ++taken;
-        } else if (placeholders && c == kPlaceholder) {
+            continue;
+        }
+        if (placeholders && c == kPlaceholder) {
             *touched = true;
             ++taken;
-        } else if (c == '.' && after >= 0 && IsWordChar(static_cast<uint8_t>(after))) {
+            continue;
+        }
+        const bool wordCharAfter = taken + 1 < room && IsWordChar(text[taken + 1]);
+        if (c == '.' && wordCharAfter) {
             *hasFullStop = true;
             ++taken;
-        } else if (c == '-' && !splitHyphens && after >= 0 && IsWordChar(static_cast<uint8_t>(after))) {
+        } else if (c == '-' && !splitHyphens && wordCharAfter) {
             ++taken;
         } else {
             break;
@@ -90,7 +97,7 @@ uint32_t RunLength(const BlockRecord &b, uint32_t start, uint32_t cap, bool *has
 uint32_t SettleEnd(const BlockRecord &b, uint32_t start, uint32_t taken, uint32_t cap, bool hasFullStop) {
     const uint32_t room = b.length - start;
     if (hasFullStop && taken < cap && taken < room && ByteAt(b, start + taken) == '.') ++taken;
-    if (taken > 1 && IsApostrophe(ByteAt(b, start + taken - 1))) {
+    if (taken > 1 && ORTA_IS_APOSTROPHE(ByteAt(b, start + taken - 1))) {
         const uint8_t before = ByteAt(b, start + taken - 2);
         if (before == 's' || before == 'S') --taken;
     }

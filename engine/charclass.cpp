@@ -2,6 +2,8 @@
 // comparisons, the case predicates of the checking rules, the case transfer and the working word.
 // The tables are computed at compile time from ranges so that each rule is written once.
 
+#include <string.h>
+
 #include <array>
 
 #include "engine/orta.h"
@@ -237,21 +239,29 @@ void TransferCase(const char *word, char *replacement) {
     }
 }
 
-void MakeWorkingWord(const char *word, uint32_t options, char *out) {
-    StrCopy(out, word, ORTA_WORD_SIZE);
-    if (!(options & StripPossessives)) return;
-    size_t n = StrLength(out);
-    if (n < 2) return;
+size_t MakeWorkingWordOf(const char *word, size_t length, uint32_t options, char *out) {
+    size_t n = length < ORTA_WORD_SIZE - 1 ? length : ORTA_WORD_SIZE - 1;
+    memcpy(out, word, n);
+    out[n] = '\0';
+    if (!(options & StripPossessives) || n < 2) return n;
     const uint8_t last = U(out[n - 1]), before = U(out[n - 2]);
     const bool lastIsS = last == 's' || last == 'S';
     const bool beforeIsS = before == 's' || before == 'S';
-    if (lastIsS && IsApostrophe(before)) {
-        out[n - 2] = '\0';  // cook's -> cook
-    } else if (IsApostrophe(last) && beforeIsS) {
-        out[n - 2] = '\0';  // cooks' -> cook
-    } else if (IsApostrophe(last)) {
-        out[n - 1] = '\0';
+    size_t cut = 0;
+    if (lastIsS && ORTA_IS_APOSTROPHE(before)) {
+        cut = 2;  // cook's -> cook
+    } else if (ORTA_IS_APOSTROPHE(last) && beforeIsS) {
+        cut = 2;  // cooks' -> cook
+    } else if (ORTA_IS_APOSTROPHE(last)) {
+        cut = 1;
     }
+    n -= cut;
+    memset(out + n, 0, cut);
+    return n;
+}
+
+void MakeWorkingWord(const char *word, uint32_t options, char *out) {
+    MakeWorkingWordOf(word, strnlen(word, ORTA_WORD_SIZE - 1), options, out);
 }
 
 }  // extern "C"

@@ -174,11 +174,18 @@ int SearchParts(SessionRecord *session, const char *word, bool hyphens, bool apo
     return LastPieceResult(word, lastStart, result, last, found);
 }
 
-bool EndsInPossessive(const char *word) {
-    const size_t n = StrLength(word);
-    if (n < 2) return false;
-    const uint8_t a = static_cast<uint8_t>(word[n - 2]), b = static_cast<uint8_t>(word[n - 1]);
-    return (IsApostrophe(a) && (b == 's' || b == 'S')) || ((a == 's' || a == 'S') && IsApostrophe(b));
+// Whether the word (length bytes) ends in 's or s'.
+bool EndsInPossessive(const char *word, size_t length) {
+    if (length < 2) return false;
+    const uint8_t a = static_cast<uint8_t>(word[length - 2]), b = static_cast<uint8_t>(word[length - 1]);
+    return (ORTA_IS_APOSTROPHE(a) && (b == 's' || b == 'S')) || ((a == 's' || a == 'S') && ORTA_IS_APOSTROPHE(b));
+}
+
+// Copies the length bytes at src (no NUL among them) into dst of size bytes, cut to size - 1, terminated.
+void CopyCut(char *dst, const char *src, size_t length, int16_t size) {
+    const size_t n = length < static_cast<size_t>(size) - 1 ? length : static_cast<size_t>(size) - 1;
+    memcpy(dst, src, n);
+    dst[n] = '\0';
 }
 
 // Whether the previous word of the block is the same as the current one. Punctuation right after the
@@ -200,12 +207,15 @@ bool IsDoubled(const SessionRecord &session, const BlockRecord &b) {
 
 // The options a spelling decision depends on besides the working word: what the search and the pieces
 // try, and whether case counts (which is the session's, whatever the mask).
+static_assert(kCheckMemoWordBytes <= ORTA_WORD_SIZE, "a working word buffer holds the padded word");
+
 uint32_t SpellingKey(uint32_t mask, uint32_t sessionMask) {
     constexpr uint32_t kSpellingOptions = CheckSpelling | SplitWords | SplitHyphenatedWords | SplitContractedWords;
     return (mask & kSpellingOptions) | (sessionMask & CaseSensitive);
 }
 
-// The spelling decision for a working word (length bytes): 0 or ORTA_RESULT_MISSPELLED with found set
+// The spelling decision for a working word (length bytes, the buffer zero after them up to
+// kCheckMemoWordBytes): 0 or ORTA_RESULT_MISSPELLED with found set
 // as the search left it, or a lexicon's change or exclusion. For a word of a text it is answered from the
 // session's memo when the memo holds it, and kept there when no lexicon failed a lookup and no entry
 // replaced the word (an answer with an other word from a lexicon is made afresh each time); with record
@@ -214,11 +224,16 @@ int DecideSpelling(SessionRecord *session, uint32_t mask, const char *working, s
                    bool record, Found *found) {
     const bool caseSensitive = (session->options & CaseSensitive) != 0;
     const uint32_t key = SpellingKey(mask, session->options);
-    const uint32_t hash = fromText ? CheckMemoHash(working, length) : 0;
-    CheckMemoAnswer kept;
-    if (fromText && CheckMemoFind(session, working, length, hash, key, &kept)) {
-        if (record && kept.recordSlot >= 0) RecordCorrectWord(session, working, kept.recordSlot);
-        return kept.misspelled ? ORTA_RESULT_MISSPELLED : 0;
+    // The memo compares whole padded words: the working word's buffer is zero after it (the caller's
+    // promise), so the first kCheckMemoWordBytes bytes are the padded word.
+    const bool memo = fromText && length <= kCheckMemoWordMax;
+    uint64_t padded[kCheckMemoWordBytes / 8];
+    if (memo) {
+        memcpy(padded, working, sizeof padded);
+        if (const CheckMemoAnswer *kept = CheckMemoFind(session, padded, key)) {
+            if (record && kept->recordSlot >= 0) RecordCorrectWord(session, working, kept->recordSlot);
+            return kept->misspelled ? ORTA_RESULT_MISSPELLED : 0;
+        }
     }
     const uint32_t failures = session->lookupFailures;
     int result = Search(session, working, caseSensitive, found);
@@ -245,9 +260,8 @@ int DecideSpelling(SessionRecord *session, uint32_t mask, const char *working, s
         }
     }
     if (!Accepted(result)) result = ORTA_RESULT_MISSPELLED;
-    if (fromText && !found->replaced && session->lookupFailures == failures)
-        CheckMemoKeep(session, working, length, hash, key,
-                      CheckMemoAnswer{result != 0, static_cast<int8_t>(wholeSlot)});
+    if (memo && !found->replaced && session->lookupFailures == failures)
+        CheckMemoKeep(session, padded, key, CheckMemoAnswer{result != 0, static_cast<int8_t>(wholeSlot)});
     return result;
 }
 
@@ -263,19 +277,20 @@ int CheckWordRecording(SessionRecord *session, uint32_t mask, const char *word, 
         otherWord = nullptr;
         otherSize = 0;
     }
+    const size_t length = StrLength(word);
     char working[ORTA_WORD_SIZE];
-    MakeWorkingWord(word, sessionMask, working);
-    if (!working[0]) return 0;
+    memset(working, 0, kCheckMemoWordBytes);  // the memo's padding
+    const size_t workingLength = MakeWorkingWordOf(word, length, sessionMask, working);
+    if (workingLength == 0) return 0;
     // The working word, not the word as written: a possessive ending is put back below, once.
-    if (otherWord) StrCopy(otherWord, working, static_cast<size_t>(otherSize));
+    if (otherWord) CopyCut(otherWord, working, workingLength, otherSize);
 
-    if ((mask & kSkipRules) && SkipRulePassesOver(word, static_cast<uint32_t>(StrLength(word)), mask))
-        return 0;
+    if ((mask & kSkipRules) && SkipRulePassesOver(word, static_cast<uint32_t>(length), mask)) return 0;
 
     int result = 0;
     if (mask & CheckSpelling) {
         Found found{word};
-        result = DecideSpelling(session, mask, working, StrLength(working), fromText, record, &found);
+        result = DecideSpelling(session, mask, working, workingLength, fromText, record, &found);
         if (found.replaced && otherWord) StrCopy(otherWord, found.word, static_cast<size_t>(otherSize));
     }
 
@@ -315,8 +330,8 @@ int CheckWordRecording(SessionRecord *session, uint32_t mask, const char *word, 
 
     // Only a word with something to report has an other word anyone reads.
     if (result != 0 && otherWord) MatchApostrophes(word, otherWord);
-    if ((mask & StripPossessives) && otherWord && EndsInPossessive(word))
-        StrAppend(otherWord, word + StrLength(word) - 2, static_cast<size_t>(otherSize));
+    if ((mask & StripPossessives) && otherWord && EndsInPossessive(word, length))
+        StrAppend(otherWord, word + length - 2, static_cast<size_t>(otherSize));
     return result;
 }
 
@@ -350,7 +365,8 @@ extern "C" int16_t ORTA_CheckBlock(int16_t sid, int16_t blk, char *word, int16_t
         const uint32_t options = session->options;
         const bool quantities = (options & IgnoreQuantities) != 0;
         if (w.kind == ORTA_WORD_PLAIN) {
-            if (HasLetter(word)) {
+            // A word starts with a letter or a digit: only one that starts with a digit needs a look.
+            if ((CharClass[static_cast<uint8_t>(word[0])] & CC_LETTER) || HasLetter(word)) {
                 // Every quantity starts with a digit but the F and C after a degree sign.
                 const bool mayBeQuantity =
                     quantities && (CharClass[static_cast<uint8_t>(word[0])] & CC_DIGIT || w.extent == 1);

@@ -27,8 +27,11 @@
 
 namespace orta {
 
-constexpr uint32_t kCheckMemoPlaces = 4096;  // a power of two
-constexpr size_t kCheckMemoWordMax = 23;
+constexpr uint32_t kCheckMemoPlaces = 8192;  // a power of two
+// A word is kept and sought as this many bytes: the working word, then zeros to the end (so it is
+// compared and hashed in three 8-byte pieces, without a byte loop). Longer working words are not kept.
+constexpr size_t kCheckMemoWordBytes = 24;
+constexpr size_t kCheckMemoWordMax = kCheckMemoWordBytes - 1;
 
 // A kept decision.
 struct CheckMemoAnswer {
@@ -36,17 +39,39 @@ struct CheckMemoAnswer {
     int8_t recordSlot;  // the slot whose lexicon found the working word correct whole, or -1
 };
 
-// The hash a word is placed by (length bytes, length at most kCheckMemoWordMax).
-uint32_t CheckMemoHash(const char *word, size_t length);
+struct CheckMemoPlace {
+    uint64_t word[kCheckMemoWordBytes / 8];  // the padded word; all zero for an empty place
+    uint64_t changes;                        // the session's count of lexicon changes at the decision
+    uint32_t key;
+    CheckMemoAnswer answer;
+};
 
-// True with *answer when word (length bytes) was kept under key (the options the decision depends on)
-// at the session's present count of lexicon changes.
-bool CheckMemoFind(const SessionRecord *session, const char *word, size_t length, uint32_t hash, uint32_t key,
-                   CheckMemoAnswer *answer);
+struct CheckMemo {
+    CheckMemoPlace places[kCheckMemoPlaces];
+};
 
-// Keeps the decision for word (length bytes) under key, in the place of whatever its hash shares. Words
-// too long for the memo are not kept.
-void CheckMemoKeep(SessionRecord *session, const char *word, size_t length, uint32_t hash, uint32_t key,
+// The place of a padded word (kCheckMemoWordBytes bytes) in the memo.
+inline uint32_t CheckMemoPlaceOf(const uint64_t word[kCheckMemoWordBytes / 8]) {
+    uint64_t h = word[0] * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 29) ^ word[1]) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 32) ^ word[2]) * 0x94D049BB133111EBull;
+    return static_cast<uint32_t>(h >> 40) & (kCheckMemoPlaces - 1);
+}
+
+// The decision kept for the padded word under key (the options the decision depends on) at the
+// session's present count of lexicon changes, or null.
+inline const CheckMemoAnswer *CheckMemoFind(const SessionRecord *session, const uint64_t word[kCheckMemoWordBytes / 8],
+                                            uint32_t key) {
+    if (!session->memo) return nullptr;
+    const CheckMemoPlace &p = session->memo->places[CheckMemoPlaceOf(word)];
+    if (p.word[0] != word[0] || p.word[1] != word[1] || p.word[2] != word[2] || p.key != key ||
+        p.changes != session->lexiconChanges)
+        return nullptr;
+    return &p.answer;
+}
+
+// Keeps the decision for the padded word under key, in the place of whatever shares it.
+void CheckMemoKeep(SessionRecord *session, const uint64_t word[kCheckMemoWordBytes / 8], uint32_t key,
                    CheckMemoAnswer answer);
 
 // Frees the memo (closing the session).

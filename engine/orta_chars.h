@@ -84,6 +84,10 @@ int32_t ParseDecimal(const char *s); /* wraps modulo 2^32 on overflow */
 /* The working word: word cut to 63 characters into out (ORTA_WORD_SIZE bytes) and, when options has
  * StripPossessives, without its possessive ending ('s, s') or a final apostrophe. */
 void MakeWorkingWord(const char *word, uint32_t options, char *out);
+/* The same for the first length bytes of word (no NUL among them); the working word's length. The
+ * bytes of an ending cut off are set to 0, so that out's bytes after the working word are the ones the
+ * caller put there before. */
+size_t MakeWorkingWordOf(const char *word, size_t length, uint32_t options, char *out);
 
 #ifdef __cplusplus
 }
