@@ -38,10 +38,15 @@ uint32_t SkipToWord(const BlockRecord &b, uint32_t pos) {
 // Advances the cursor to the next letter or digit; punctuation on the way breaks the link to the
 // previous word, white space and class-0 bytes keep it.
 void SkipToWordBreakingLink(BlockRecord &b) {
-    while (b.cursor < b.length && !ORTA_IS_WORD_START(ByteAt(b, b.cursor))) {
-        if (IsBreakingPunct(ByteAt(b, b.cursor))) b.previous = b.capacity;
-        ++b.cursor;
+    const uint8_t *text = reinterpret_cast<const uint8_t *>(b.text);
+    uint32_t pos = b.cursor;
+    bool broken = false;
+    while (pos < b.length && !ORTA_IS_WORD_START(text[pos])) {
+        broken |= IsBreakingPunct(text[pos]);
+        ++pos;
     }
+    b.cursor = pos;
+    if (broken) b.previous = b.capacity;
 }
 
 // The longest word that is still plain; a longer run of word characters is one ORTA_WORD_LONG word.
@@ -78,15 +83,11 @@ uint32_t RunLength(const BlockRecord &b, uint32_t start, uint32_t cap, bool *has
             ++taken;
             continue;
         }
-        const bool wordCharAfter = taken + 1 < room && IsWordChar(text[taken + 1]);
-        if (c == '.' && wordCharAfter) {
-            *hasFullStop = true;
-            ++taken;
-        } else if (c == '-' && !splitHyphens && wordCharAfter) {
-            ++taken;
-        } else {
-            break;
-        }
+        // A full stop or a hyphen joins only when a word character follows it.
+        if (c != '.' && (c != '-' || splitHyphens)) break;
+        if (taken + 1 >= room || !IsWordChar(text[taken + 1])) break;
+        if (c == '.') *hasFullStop = true;
+        ++taken;
     }
     return taken;
 }
@@ -94,7 +95,7 @@ uint32_t RunLength(const BlockRecord &b, uint32_t start, uint32_t cap, bool *has
 // The word's length once its end is settled: an abbreviation keeps its final full stop (e.g. stays
 // whole) when there is room under cap; a plural possessive is read without its apostrophe (dogs' ->
 // dogs; the text keeps it).
-uint32_t SettleEnd(const BlockRecord &b, uint32_t start, uint32_t taken, uint32_t cap, bool hasFullStop) {
+inline uint32_t SettleEnd(const BlockRecord &b, uint32_t start, uint32_t taken, uint32_t cap, bool hasFullStop) {
     const uint32_t room = b.length - start;
     if (hasFullStop && taken < cap && taken < room && ByteAt(b, start + taken) == '.') ++taken;
     if (taken > 1 && ORTA_IS_APOSTROPHE(ByteAt(b, start + taken - 1))) {
@@ -229,7 +230,7 @@ bool ScanWordAt(const BlockRecord &b, uint32_t from, char *out, int size, Scanne
     const bool special = cut || raw >= kLongestPlain || (start > 0 && ByteAt(b, start - 1) == kPlaceholder) ||
                          (stop < b.length && ByteAt(b, stop) == kPlaceholder) ||
                          (addresses && ((stop < b.length && IsAddressStop(ByteAt(b, stop))) ||
-                                        (ToSmallLetter(ByteAt(b, start)) == 'w' && StartsWithWww(b, start))));
+                                        ((ByteAt(b, start) | 0x20) == 'w' && StartsWithWww(b, start))));
     if (special) {
         touched = start > 0 && ByteAt(b, start - 1) == kPlaceholder;
         hasFullStop = false;

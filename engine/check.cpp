@@ -265,11 +265,11 @@ int DecideSpelling(SessionRecord *session, uint32_t mask, const char *working, s
     return result;
 }
 
-// CheckWord, and with record set, the working word goes to the session's record of correct words when
+// CheckWord of word (length bytes, terminated), and with record set, the working word goes to the session's record of correct words when
 // a lexicon finds it correct whole (ORTA_CheckBlock under the Best ranking; never the checks that
 // suggestions make of their candidates). fromText: the word is a word of a text being checked (the
 // memo of spelling decisions serves it), not a candidate of a suggestion.
-int CheckWordRecording(SessionRecord *session, uint32_t mask, const char *word, char *otherWord,
+int CheckWordRecording(SessionRecord *session, uint32_t mask, const char *word, size_t length, char *otherWord,
                        int16_t otherSize, bool fromText, bool record) {
     const uint32_t sessionMask = session->options;
     const bool caseSensitive = (sessionMask & CaseSensitive) != 0;
@@ -277,7 +277,6 @@ int CheckWordRecording(SessionRecord *session, uint32_t mask, const char *word, 
         otherWord = nullptr;
         otherSize = 0;
     }
-    const size_t length = StrLength(word);
     char working[ORTA_WORD_SIZE];
     memset(working, 0, kCheckMemoWordBytes);  // the memo's padding
     const size_t workingLength = MakeWorkingWordOf(word, length, sessionMask, working);
@@ -338,7 +337,7 @@ int CheckWordRecording(SessionRecord *session, uint32_t mask, const char *word, 
 }  // namespace
 
 int CheckWord(SessionRecord *session, uint32_t mask, const char *word, char *otherWord, int16_t otherSize) {
-    return CheckWordRecording(session, mask, word, otherWord, otherSize, false, false);
+    return CheckWordRecording(session, mask, word, StrLength(word), otherWord, otherSize, false, false);
 }
 
 }  // namespace orta
@@ -371,8 +370,8 @@ extern "C" int16_t ORTA_CheckBlock(int16_t sid, int16_t blk, char *word, int16_t
                 const bool mayBeQuantity =
                     quantities && (CharClass[static_cast<uint8_t>(word[0])] & CC_DIGIT || w.extent == 1);
                 if (!mayBeQuantity || !orta::IsQuantity(block->text, w.start, w.extent, session->language))
-                    result = orta::CheckWordRecording(session, options, word, otherWord, otherWordSize, true,
-                                                      session->ranking == ORTA_RANKING_BEST);
+                    result = orta::CheckWordRecording(session, options, word, w.length, otherWord, otherWordSize,
+                                                      true, session->ranking == ORTA_RANKING_BEST);
                 else if (otherWordSize > 0)
                     StrCopy(otherWord, word, static_cast<size_t>(otherWordSize));  // for a doubled one
                 if ((options & ReportDoubledWords) && orta::IsDoubled(*session, *block))

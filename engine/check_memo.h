@@ -27,7 +27,8 @@
 
 namespace orta {
 
-constexpr uint32_t kCheckMemoPlaces = 8192;  // a power of two
+constexpr uint32_t kCheckMemoPlaces = 16384;  // a power of two: 640 KiB, a little more than the
+                                              // distinct words of a long book
 // A word is kept and sought as this many bytes: the working word, then zeros to the end (so it is
 // compared and hashed in three 8-byte pieces, without a byte loop). Longer working words are not kept.
 constexpr size_t kCheckMemoWordBytes = 24;
