@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,7 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/alloc.h"
 #include "engine/check_int.h"
+#include "engine/engine_int.h"
+#include "engine/session_words.h"
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
 #include "engine/word_shapes.h"
@@ -777,6 +782,175 @@ TEST_F(CheckTest, ALexiconThatFailsALookupDoesNotHoldTheWord) {
     ASSERT_EQ(TempLex({{"colour", ExcludeAction, "color"}}), 1);
     ASSERT_EQ(unlink(dir_.File("lexicon0").c_str()), 0);
     EXPECT_EQ(Walk("colour apple"), Reports({{kMiss, "colour", "color"}, {kMiss, "apple", "apple"}}));
+}
+
+// ---- The memo of spelling decisions ------------------------------------------------------------------
+// A session remembers what it decided for each word of a text; these show that a word met again gets
+// the answer a first check gives, and that nothing it remembers outlives a change of a lexicon.
+
+// Every report of a text checked twice in one session: the second pass is answered from the memo.
+TEST_P(TextLexicon, AWordMetAgainGetsTheAnswerOfItsFirstCheck) {
+    const std::vector<Entry> entries = {
+        {"colour", IgnoreAction, nullptr},   {"apple", IgnoreAction, nullptr}, {"pie", IgnoreAction, nullptr},
+        {"teh", AutoChange, "the"},          {"alot", ExcludeAction, "a lot"}, {"Paris", IgnoreAction, nullptr},
+        {"cook", IgnoreAction, nullptr},     {"l'", IgnoreAction, nullptr},    {"eau", IgnoreAction, nullptr},
+        {"supercalifragilisticexpialidocious", IgnoreAction, nullptr},
+    };
+    const std::string once =
+        "colour Colour COLOUR cOLour colours apple's cook\x92s cooks' teh Teh alot applepie apple-pie "
+        "paris PARIS l'eau l\x92" "eau supercalifragilisticexpialidocious supercalifragilisticexpialidociouz "
+        "zorbl Zorbl zorbl3 ";
+    for (const uint32_t on : {0u, uint32_t{SplitWords | SplitContractedWords | ReportMixedCase | ReportMixedDigits},
+                              uint32_t{ReportUncappedWords}}) {
+        SCOPED_TRACE(on);
+        Restart();
+        MakeLexicon(GetParam(), entries);
+        Options(on);
+        // Walk stops after 100 reports: each pass gives fewer.
+        const Reports first = Walk(once);
+        ASSERT_FALSE(first.empty());
+        Reports twice = first;
+        twice.insert(twice.end(), first.begin(), first.end());
+        EXPECT_EQ(Walk(once + once), twice);
+        EXPECT_EQ(Walk(once), first);
+    }
+}
+
+// Each change of a lexicon of the session, and a word checked before and after it in the same session.
+TEST_F(CheckTest, EveryLexiconChangeMakesTheKeptDecisionsStale) {
+    struct Change {
+        const char *name;
+        std::function<void(int16_t user)> make;
+        int before, after;  // flags of "zorbl" (0: correct)
+    };
+    const Change changes[] = {
+        {"a word added", [&](int16_t u) { ORTA_AddToLex(sid_, u, "zorbl", IgnoreAction, nullptr); },
+         kMiss, 0},
+        {"a word deleted",
+         [&](int16_t u) {
+             ORTA_AddToLex(sid_, u, "zorbl", IgnoreAction, nullptr);
+             Walk("zorbl");
+             ORTA_DelFromLex(sid_, u, "zorbl");
+         },
+         0, kMiss},
+        {"the lexicon cleared",
+         [&](int16_t u) {
+             ORTA_AddToLex(sid_, u, "zorbl", IgnoreAction, nullptr);
+             Walk("zorbl");
+             ORTA_ClearLex(sid_, u);
+         },
+         0, kMiss},
+        {"the lexicon closed",
+         [&](int16_t u) {
+             ORTA_AddToLex(sid_, u, "zorbl", IgnoreAction, nullptr);
+             Walk("zorbl");
+             ORTA_CloseLex(sid_, u);
+         },
+         0, kMiss},
+        {"a lexicon opened", [&](int16_t) { MakeLexicon(Kind::kCompressed, Plain({"zorbl"})); },
+         kMiss, 0},
+        {"a lexicon created", [&](int16_t) { TempLex(Plain({"zorbl"})); }, kMiss, 0},
+        {"an exclusion added before the compressed lexicon",
+         [&](int16_t u) {
+             ORTA_AddToLex(sid_, u, "zorbl", ExcludeAction, "zorba");
+         },
+         0, kMiss},
+        {"a file changed by another process, re-read by the next addition",
+         [&](int16_t u) {
+             const pid_t pid = fork();
+             if (pid == 0) {
+                 const int16_t other = ORTA_OpenSession();
+                 const int16_t lex = ORTA_OpenLex(other, dir_.File("user").c_str(), 0);
+                 _exit(lex >= 0 && ORTA_AddToLex(other, lex, "zorbl", IgnoreAction, nullptr) == 0 ? 0 : 1);
+             }
+             int status = 0;
+             ASSERT_EQ(waitpid(pid, &status, 0), pid);
+             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+             // The file changed under the session, which still says what its lexicon last read.
+             EXPECT_EQ(Walk("zorbl"), Reports({{kMiss, "zorbl", "zorbl"}}));
+             ORTA_AddToLex(sid_, u, "other", IgnoreAction, nullptr);
+         },
+         kMiss, 0},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        const std::string user = dir_.File("user");
+        unlink(user.c_str());
+        const int16_t lex = ORTA_CreateLex(sid_, user.c_str(), ORTA_DEFAULT_LANGUAGE);
+        ASSERT_EQ(lex, 0);
+        if (c.before == 0 && std::string(c.name).find("exclusion") != std::string::npos)
+            MakeLexicon(Kind::kCompressed, Plain({"zorbl"}));
+        auto flags = [&] {
+            const Reports r = Walk("zorbl zorbl");
+            return r.empty() ? 0 : r.front().flags;
+        };
+        if (c.before != 0) {
+            EXPECT_EQ(flags(), c.before);
+        }
+        c.make(lex);
+        EXPECT_EQ(flags(), c.after);
+    }
+}
+
+TEST_F(CheckTest, KeptDecisionsFollowTheOptions) {
+    TempLex(Plain({"Paris", "apple", "pie"}));
+    const struct {
+        uint32_t on, off;
+        Reports expected;
+    } steps[] = {
+        {0, 0, Reports(2, {kMiss, "paris", "paris"})},
+        {0, CaseSensitive, {}},
+        {CaseSensitive, 0, Reports(2, {kMiss, "paris", "paris"})},
+    };
+    for (const auto &step : steps) {
+        Options(step.on, step.off);
+        EXPECT_EQ(Walk("paris paris"), step.expected);
+    }
+    EXPECT_EQ(Walk("applepie"), Reports({{kMiss, "applepie", "applepie"}}));
+    Options(SplitWords);
+    EXPECT_EQ(Walk("applepie"), Reports{});
+    Options(0, SplitWords);
+    EXPECT_EQ(Walk("applepie"), Reports({{kMiss, "applepie", "applepie"}}));
+}
+
+// A segment that cannot be read makes its words misspelled for that check only: once the file is back
+// (the same file, so the lexicon takes it), they are found.
+TEST_F(CheckTest, ADecisionMadeWhileALookupFailedIsNotKept) {
+    ASSERT_EQ(MakeLexicon(Kind::kCompressed, Plain({"colour", "apple"})), 0);
+    const std::string path = dir_.File("lexicon0"), away = path + ".away";
+    ASSERT_EQ(rename(path.c_str(), away.c_str()), 0);
+    EXPECT_EQ(Walk("colour colour"), Reports(2, {kMiss, "colour", "colour"}));
+    ASSERT_EQ(rename(away.c_str(), path.c_str()), 0);
+    EXPECT_EQ(Walk("colour colour"), Reports{});
+}
+
+TEST_F(CheckTest, WithoutMemoryForTheMemoCheckingGoesOn) {
+    TempLex(Plain({"apple"}));
+    const int16_t blk = OpenBlock("zorbl apple zorbl apple zorbl");
+    orta::FailAllocations(0, 1000);
+    Reports reports;
+    for (Report r = Check(blk); r.flags != kEnd; r = Check(blk)) {
+        reports.push_back(r);
+        if (ORTA_NextBlockWord(sid_, blk) != 0) break;
+    }
+    orta::ClearAllocationFaults();
+    ORTA_CloseBlock(sid_, blk);
+    EXPECT_EQ(reports, Reports(3, {kMiss, "zorbl", "zorbl"}));
+    EXPECT_EQ(Walk("zorbl apple"), Reports({{kMiss, "zorbl", "zorbl"}}));
+}
+
+// Under the Best ranking every correct word counts, whether it was decided afresh or remembered.
+TEST_F(CheckTest, RememberedWordsAreCountedForTheBestRanking) {
+    TempLex(Plain({"apple", "cook"}));
+    ORTA_SetOption(sid_, SuggestionRankingOption, ORTA_RANKING_BEST);
+    EXPECT_EQ(Walk("apple Apple apple's cook apple zorbl"), Reports({{kMiss, "zorbl", "zorbl"}}));
+    EXPECT_EQ(Walk("apple cook"), Reports{});
+    const orta::SessionRecord *session = orta::CheckSession("test", sid_);
+    int slot = orta::kNoSlot;
+    EXPECT_EQ(orta::SessionWordCount(session, "apple", &slot), 5u);
+    EXPECT_EQ(slot, 0);
+    EXPECT_EQ(orta::SessionWordCount(session, "cook", nullptr), 2u);
 }
 
 // ---- The cursor between calls ----------------------------------------------------------------------------
