@@ -37,7 +37,7 @@ uint32_t SkipToWord(const BlockRecord &b, uint32_t pos) {
 
 // Advances the cursor to the next letter or digit; punctuation on the way breaks the link to the
 // previous word, white space and class-0 bytes keep it.
-void SkipToWordBreakingLink(BlockRecord &b) {
+inline void SkipToWordBreakingLink(BlockRecord &b) {
     const uint8_t *text = reinterpret_cast<const uint8_t *>(b.text);
     uint32_t pos = b.cursor;
     bool broken = false;

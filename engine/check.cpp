@@ -215,13 +215,14 @@ uint32_t SpellingKey(uint32_t mask, uint32_t sessionMask) {
 }
 
 // The spelling decision for a working word (length bytes, the buffer zero after them up to
-// kCheckMemoWordBytes): 0 or ORTA_RESULT_MISSPELLED with found set
-// as the search left it, or a lexicon's change or exclusion. For a word of a text it is answered from the
-// session's memo when the memo holds it, and kept there when no lexicon failed a lookup and no entry
-// replaced the word (an answer with an other word from a lexicon is made afresh each time); with record
-// set, the working word goes to the record of correct words when a lexicon finds it correct whole.
+// kCheckMemoWordBytes) of word as written: 0 or ORTA_RESULT_MISSPELLED, and when a lexicon's change or
+// exclusion replaced the word, its other word in otherWord (when not null). For a word of a text it is
+// answered from the session's memo when the memo holds it, and kept there when no lexicon failed a
+// lookup and no entry replaced the word (an answer with an other word from a lexicon is made afresh each
+// time); with record set, the working word goes to the record of correct words when a lexicon finds it
+// correct whole.
 int DecideSpelling(SessionRecord *session, uint32_t mask, const char *working, size_t length, bool fromText,
-                   bool record, Found *found) {
+                   bool record, const char *word, char *otherWord, int16_t otherSize) {
     const bool caseSensitive = (session->options & CaseSensitive) != 0;
     const uint32_t key = SpellingKey(mask, session->options);
     // The memo compares whole padded words: the working word's buffer is zero after it (the caller's
@@ -236,6 +237,8 @@ int DecideSpelling(SessionRecord *session, uint32_t mask, const char *working, s
         }
     }
     const uint32_t failures = session->lookupFailures;
+    Found decided{word};
+    Found *found = &decided;
     int result = Search(session, working, caseSensitive, found);
     const int wholeSlot = result == 0 ? found->slot : -1;
     if (record && result == 0) RecordCorrectWord(session, working, found->slot);
@@ -260,6 +263,7 @@ int DecideSpelling(SessionRecord *session, uint32_t mask, const char *working, s
         }
     }
     if (!Accepted(result)) result = ORTA_RESULT_MISSPELLED;
+    if (found->replaced && otherWord) StrCopy(otherWord, found->word, static_cast<size_t>(otherSize));
     if (memo && !found->replaced && session->lookupFailures == failures)
         CheckMemoKeep(session, padded, key, CheckMemoAnswer{result != 0, static_cast<int8_t>(wholeSlot)});
     return result;
@@ -288,9 +292,7 @@ int CheckWordRecording(SessionRecord *session, uint32_t mask, const char *word, 
 
     int result = 0;
     if (mask & CheckSpelling) {
-        Found found{word};
-        result = DecideSpelling(session, mask, working, workingLength, fromText, record, &found);
-        if (found.replaced && otherWord) StrCopy(otherWord, found.word, static_cast<size_t>(otherSize));
+        result = DecideSpelling(session, mask, working, workingLength, fromText, record, word, otherWord, otherSize);
     }
 
     if ((mask & ReportMixedCase) && IsMixedCase(word)) {

@@ -1,4 +1,4 @@
-// The session's memo of spelling decisions (engine/check_memo.h): one block of places, direct mapped.
+// The session's memo of spelling decisions (engine/check_memo.h): one block of places, two a hash.
 
 #include "engine/check_memo.h"
 
@@ -23,7 +23,9 @@ void CheckMemoKeep(SessionRecord *session, const uint64_t word[kCheckMemoWordByt
         }
         memset(session->memo, 0, sizeof(CheckMemo));
     }
-    CheckMemoPlace &p = session->memo->places[CheckMemoPlaceOf(word)];
+    CheckMemoPlace *pair = &session->memo->places[CheckMemoPlaceOf(word)];
+    pair[1] = pair[0];
+    CheckMemoPlace &p = pair[0];
     memcpy(p.word, word, sizeof p.word);
     p.changes = session->lexiconChanges;
     p.key = key;

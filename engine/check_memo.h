@@ -14,7 +14,8 @@
 // when it was made at the present count. A decision made while a lexicon failed a lookup (a segment that
 // could not be loaded) is not kept, since the next lookup may succeed and decide otherwise.
 //
-// The memo is one block of kCheckMemoPlaces places, direct mapped by a hash of the word, allocated on the
+// The memo is one block of kCheckMemoPlaces places, two for each hash of a word (a word a text uses
+// often is seldom pushed out by two others that share its hash), allocated on the
 // first decision kept (when that fails nothing is kept and checking goes on without it) and freed with
 // the session. Working words longer than kCheckMemoWordMax bytes are not kept.
 #ifndef ORTA_ENGINE_CHECK_MEMO_H
@@ -51,12 +52,18 @@ struct CheckMemo {
     CheckMemoPlace places[kCheckMemoPlaces];
 };
 
-// The place of a padded word (kCheckMemoWordBytes bytes) in the memo.
+// The first of the two places a padded word (kCheckMemoWordBytes bytes) may have in the memo.
 inline uint32_t CheckMemoPlaceOf(const uint64_t word[kCheckMemoWordBytes / 8]) {
     uint64_t h = word[0] * 0x9E3779B97F4A7C15ull;
     h = (h ^ (h >> 29) ^ word[1]) * 0xBF58476D1CE4E5B9ull;
     h = (h ^ (h >> 32) ^ word[2]) * 0x94D049BB133111EBull;
-    return static_cast<uint32_t>(h >> 40) & (kCheckMemoPlaces - 1);
+    return static_cast<uint32_t>(h >> 40) & (kCheckMemoPlaces - 2);
+}
+
+inline bool CheckMemoHolds(const CheckMemoPlace &p, const uint64_t word[kCheckMemoWordBytes / 8], uint32_t key,
+                           uint64_t changes) {
+    return p.word[0] == word[0] && p.word[1] == word[1] && p.word[2] == word[2] && p.key == key &&
+           p.changes == changes;
 }
 
 // The decision kept for the padded word under key (the options the decision depends on) at the
@@ -64,14 +71,14 @@ inline uint32_t CheckMemoPlaceOf(const uint64_t word[kCheckMemoWordBytes / 8]) {
 inline const CheckMemoAnswer *CheckMemoFind(const SessionRecord *session, const uint64_t word[kCheckMemoWordBytes / 8],
                                             uint32_t key) {
     if (!session->memo) return nullptr;
-    const CheckMemoPlace &p = session->memo->places[CheckMemoPlaceOf(word)];
-    if (p.word[0] != word[0] || p.word[1] != word[1] || p.word[2] != word[2] || p.key != key ||
-        p.changes != session->lexiconChanges)
-        return nullptr;
-    return &p.answer;
+    const CheckMemoPlace *pair = &session->memo->places[CheckMemoPlaceOf(word)];
+    if (CheckMemoHolds(pair[0], word, key, session->lexiconChanges)) return &pair[0].answer;
+    if (CheckMemoHolds(pair[1], word, key, session->lexiconChanges)) return &pair[1].answer;
+    return nullptr;
 }
 
-// Keeps the decision for the padded word under key, in the place of whatever shares it.
+// Keeps the decision for the padded word under key in the first of its two places; what was there moves
+// to the second, and what was in the second is forgotten.
 void CheckMemoKeep(SessionRecord *session, const uint64_t word[kCheckMemoWordBytes / 8], uint32_t key,
                    CheckMemoAnswer answer);
 
