@@ -629,6 +629,7 @@ int16_t CLex_Open(CLex *lex, const char *path, uint32_t budget) {
 
 void CLex_Close(CLex *lex) {
     if (!lex) return;
+    lex->segmentFile.Close();
     for (uint32_t i = 0; i < lex->count; ++i)
         FreeSegment(&lex->index[i]);
     free(lex->index);
@@ -673,6 +674,33 @@ int32_t CLex_FindKey(const CLex *lex, const uint8_t key[kKeySize]) {
     return -1;
 }
 
+namespace {
+
+// Reads entry's segment into data from the file the lexicon opened, which must still be the file at its
+// path: the index describes the file as it was opened, and another file put in its place since (a
+// rebuilt dictionary, say) would be read at offsets that mean nothing in it. 0 or a result code, with
+// its log line.
+int16_t ReadSegment(CLex *lex, const CLexIndexRecord &entry, uint8_t *data) {
+    ReadFile &file = lex->segmentFile;
+    if (!file.is_open()) {
+        if (!file.Open(lex->path)) return Fail(ORTA_ERR_FILE_CREATE, "loadSeg: error opening %s", lex->path);
+        if (!file.Identity().SameFileAs(lex->file)) {
+            file.Close();
+            return Fail(ORTA_ERR_LEX_FORMAT, "loadSeg: %s is not the file that was opened", lex->path);
+        }
+    } else {
+        const kernel::FileIdentity now = kernel::IdentifyFile(lex->path);
+        if (!now.exists) return Fail(ORTA_ERR_FILE_CREATE, "loadSeg: error opening %s", lex->path);
+        if (!now.SameFileAs(lex->file))
+            return Fail(ORTA_ERR_LEX_FORMAT, "loadSeg: %s is not the file that was opened", lex->path);
+    }
+    if (file.ReadAt(uint64_t{lex->base} + entry.offset, data, entry.size) != static_cast<ssize_t>(entry.size))
+        return Fail(ORTA_ERR_LEX_FORMAT, "loadSeg: read error");
+    return 0;
+}
+
+}  // namespace
+
 int16_t loadSeg(CLex *lex, uint32_t i) {
     if (i >= lex->count) return ORTA_ERR_NOT_FOUND;
     CLexIndexRecord &entry = lex->index[i];
@@ -690,26 +718,11 @@ int16_t loadSeg(CLex *lex, uint32_t i) {
 
     uint8_t *data = static_cast<uint8_t *>(EngineAlloc(entry.size));
     if (!data) return Fail(ORTA_ERR_NO_MEMORY, "loadSeg: out of memory");
-    ReadFile file;
-    if (!file.Open(lex->path)) {
+    const int16_t read = ReadSegment(lex, entry, data);
+    if (read < 0) {
         free(data);
-        return Fail(ORTA_ERR_FILE_CREATE, "loadSeg: error opening %s", lex->path);
+        return read;
     }
-    // The index describes the file as it was opened; another file put in its place since (a rebuilt
-    // dictionary, say) would be read at offsets that mean nothing in it.
-    if (!file.Identity().SameFileAs(lex->file)) {
-        free(data);
-        return Fail(ORTA_ERR_LEX_FORMAT, "loadSeg: %s is not the file that was opened", lex->path);
-    }
-    if (!file.SeekTo(static_cast<off_t>(uint64_t{lex->base} + entry.offset))) {
-        free(data);
-        return Fail(ORTA_ERR_LEX_FORMAT, "loadSeg: seek error");
-    }
-    if (ReadFully(&file, data, entry.size) != static_cast<ssize_t>(entry.size)) {
-        free(data);
-        return Fail(ORTA_ERR_LEX_FORMAT, "loadSeg: read error");
-    }
-    file.Close();
 
     entry.data = data;
     // A segment that does not match its checksum is damaged however well it decodes.

@@ -78,6 +78,10 @@ struct CLex {
     // Beyond the record of the format: what keeps segment loads honest.
     uint32_t dataSize = 0;      // length of section 5's payload
     kernel::FileIdentity file;  // the file as opened; a load from any other file is refused
+    // The file segments are read from: opened by the first load (and checked to be the file opened) and
+    // kept until the close, so that a load costs one look at the path and one read, not an open, a
+    // look, a seek, a read and a close each time.
+    kernel::ReadFile segmentFile;
     // From section 6, when the file has one (null otherwise): the CRC-32C of each index entry's segment,
     // count of them, checked as the segment loads.
     uint32_t *checksums = nullptr;

@@ -372,6 +372,22 @@ ssize_t ReadFile::Read(void *buffer, size_t size) {
     }
 }
 
+ssize_t ReadFile::ReadAt(uint64_t offset, void *buffer, size_t size) {
+    if (fd_ < 0) return -1;
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = pread(fd_, static_cast<char *>(buffer) + done, size - done, static_cast<off_t>(offset + done));
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail("cannot read", path_, errno);
+            return -1;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
 bool ReadFile::SeekTo(off_t offset) {
     return fd_ >= 0 && lseek(fd_, offset, SEEK_SET) == offset;
 }

@@ -113,6 +113,9 @@ class ReadFile {
     // Bytes read (0 at the end of the file), or -1 on an error (with LastFileError).
     ssize_t Read(void *buffer, size_t size);
     bool SeekTo(off_t offset);
+    // Reads up to size bytes at offset, leaving the position alone: as many as the file has there (fewer
+    // only at its end), or -1 on an error (with LastFileError).
+    ssize_t ReadAt(uint64_t offset, void *buffer, size_t size);
     FileIdentity Identity() const;  // of the open file itself
     void Close();
 

@@ -612,17 +612,23 @@ TEST_F(CompressedLexicon, ALoadFromAFileThatIsGoneOrChangedFails) {
         {"cut short in place", ORTA_ERR_LEX_FORMAT, "loadSeg: %s is not the file that was opened",
          [](const std::string &p) { ASSERT_EQ(truncate(p.c_str(), 40), 0); }},
     };
+    // The file read by a first load stays open for the next ones: a change after it is refused the same.
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        CLex lex;
-        ASSERT_EQ(OpenBytes(&lex, LookupFixture()), 0);
-        c.change(path_);
-        log_.Clear();
-        EXPECT_EQ(orta::CLex_Lookup(&lex, "cable", true), c.result);
-        EXPECT_EQ(orta::CLex_Lookup(&lex, "PARIS", false), c.result);
-        EXPECT_EQ(LoadedSegments(lex), 0u);
-        EXPECT_EQ(log_.Lines(), (std::vector<std::string>{Line(c.line, path_), Line(c.line, path_)}));
-        EXPECT_EQ(orta::CLex_Lookup(&lex, "an", true), kFound);  // the index is still in memory
+        for (const bool loadedBefore : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (loadedBefore ? ", after a first load" : ""));
+            CLex lex;
+            ASSERT_EQ(OpenBytes(&lex, LookupFixture()), 0);
+            if (loadedBefore) {
+                ASSERT_EQ(orta::CLex_Lookup(&lex, "\xE9" "cole", true), kFound);
+            }
+            c.change(path_);
+            log_.Clear();
+            EXPECT_EQ(orta::CLex_Lookup(&lex, "cable", true), c.result);
+            EXPECT_EQ(orta::CLex_Lookup(&lex, "PARIS", false), c.result);
+            EXPECT_EQ(LoadedSegments(lex), loadedBefore ? 1u : 0u);
+            EXPECT_EQ(log_.Lines(), (std::vector<std::string>{Line(c.line, path_), Line(c.line, path_)}));
+            EXPECT_EQ(orta::CLex_Lookup(&lex, "an", true), kFound);  // the index is still in memory
+        }
     }
 }
 

@@ -200,12 +200,22 @@ TEST_F(FileLayer, ReadFileReadsSeeksAndKnowsItsFile) {
     EXPECT_EQ(file.Read(buf, sizeof buf), 5);
     EXPECT_EQ(std::string(buf, 5), "world");
     EXPECT_EQ(file.Read(buf, sizeof buf), 0);
+    // A read at an offset leaves the position alone, and stops at the end of the file.
+    ASSERT_TRUE(file.SeekTo(2));
+    EXPECT_EQ(file.ReadAt(6, buf, 3), 3);
+    EXPECT_EQ(std::string(buf, 3), "wor");
+    EXPECT_EQ(file.ReadAt(9, buf, sizeof buf), 2);
+    EXPECT_EQ(std::string(buf, 2), "ld");
+    EXPECT_EQ(file.ReadAt(20, buf, sizeof buf), 0);
+    EXPECT_EQ(file.Read(buf, 3), 3);
+    EXPECT_EQ(std::string(buf, 3), "llo");
     const orta::kernel::FileIdentity id = file.Identity();
     EXPECT_TRUE(id.exists);
     EXPECT_EQ(id.size, 11);
     EXPECT_TRUE(id.SameFileAs(orta::kernel::IdentifyFile(path)));
     file.Close();
     EXPECT_FALSE(file.is_open());
+    EXPECT_EQ(file.ReadAt(0, buf, 1), -1);
 }
 
 TEST_F(FileLayer, ReadFileRefusesWhatIsNotARegularFile) {
