@@ -90,6 +90,14 @@ TEST(ListJobs, EveryJobCountPrintsWhatOneJobPrints) {
           {"f4.txt", Lines("zzq", 150)},
           {"f5.txt", Lines("zzq", 150)}},
          {}},
+        // The same with a file that is read by a worker: one not in UTF-8.
+        {"many files, one not UTF-8", 2,
+         {{"f1.txt", Lines("zzq", 150)},
+          {"f2.txt", Lines("the zzq", 150)},
+          {"f3.txt", Lines("zzq the", 150) + "\xFF"},
+          {"f4.txt", Lines("zzq", 150)},
+          {"f5.txt", Lines("zzq", 150)}},
+         {"--format", "tsv"}},
         {"many files, one missing", 2,
          {{"f1.txt", Lines("zzq", 150)}, {"f2.txt", Lines("zzq", 150)}, {"missing.txt", ""},
           {"f3.txt", Lines("zzq", 150)}},
@@ -130,7 +138,7 @@ TEST(ListJobs, EveryJobCountPrintsWhatOneJobPrints) {
         };
         const ToolRun one = run("1", "64");
         EXPECT_EQ(one.status, c.status) << one.err;
-        EXPECT_EQ(one.out.empty(), c.status == 0 || c.what == std::string("invalid UTF-8 near the end"));
+        EXPECT_EQ(one.out.empty(), c.status == 0 || c.what == std::string("invalid UTF-8 near the end")) << one.out;
         for (const std::string jobs : {"2", "3", "4", "7"}) {
             for (const std::string jobBytes : {"64", "1000"}) {
                 SCOPED_TRACE("--jobs " + jobs + ", a share of " + jobBytes + " bytes");
