@@ -55,7 +55,7 @@ constexpr char kListUsage[] =
     "for in the dictionary folder (--dicts, else $ORTA_DICTS, else the build's dicts folder).\n"
     "--set and --clear turn checking options on and off, named as IgnoreCappedWords ... StripPossessives.\n"
     "--jobs N checks in N worker processes at once (default: one a processor), many files and one large\n"
-    "file alike, with the same output as --jobs 1; an input below a megabyte is checked in one.\n"
+    "file alike, with the same output as --jobs 1; less than 512 KiB of input is checked in one.\n"
     "Exit status: 0 nothing reported, 1 something reported or the output could not be written,\n"
     "2 a usage, file or dictionary error.\n";
 
@@ -253,9 +253,10 @@ Range WholeText(const ListText &t) {
 
 // ---- Sharing the work out ----------------------------------------------------------------------------
 
-// The least input worth a worker of its own: below it, starting the process and opening a session
-// cost more than checking the text in turn saves.
-constexpr uint32_t kDefaultJobBytes = 1u << 20;
+// The least input worth a worker of its own. A worker pays for its process, its session and the
+// dictionary segments its words need (measured: about 10 ms, the time of checking some 250 KiB of
+// prose), so it gets at least this much text: an input below twice this is checked in one job.
+constexpr uint32_t kDefaultJobBytes = 256u << 10;
 
 uint32_t JobBytes() {
     // Tests make it small, so that small texts are cut at many line ends.
