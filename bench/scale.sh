@@ -8,7 +8,7 @@
 #   bench/scale.sh [BUILD] [CORPUS]
 #
 # BUILD defaults to build/, CORPUS to BUILD/bench-compare/data/corpus.txt (bench/run.sh makes it). Each
-# figure is the best of three runs (a fresh process each), peak memory from /usr/bin/time's %M. A file
+# figure is the best of three runs (RUNS=N: of N) (a fresh process each), peak memory from /usr/bin/time's %M. A file
 # is at most 64 MiB for orta, so an input larger than that is given to `orta list` as that many copies
 # of the corpus, one file each (said in its row). A shell script rather than a mode of run.py: it
 # compares ORTA with itself only, and wants the peak memory of each command, which /usr/bin/time gives.
@@ -29,11 +29,12 @@ cores=$(nproc)
 work=$(mktemp -d "${TMPDIR:-/tmp}/orta-scale-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# best_of3 STDIN COMMAND...: "seconds peak-KiB" of the fastest of three runs (exit status 0 or 1).
+# best_of3 STDIN COMMAND...: "seconds peak-KiB" of the fastest of $RUNS runs (three unless told).
+runs=${RUNS:-3}
 best_of3() {
     local in=$1 best="" line
     shift
-    for _ in 1 2 3; do
+    for ((r = 0; r < runs; r++)); do
         line=$( { /usr/bin/time -f "%e %M" "$@" <"$in" >/dev/null 2>/dev/null; } 2>&1 | tail -1 ) || true
         if [ -z "$best" ] || awk -v a="${line%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
             best=$line
@@ -87,7 +88,7 @@ sed -e "s#^MainLexPath=.*#MainLexPath=$dicts#" -e "s#^UserLexPath=.*#UserLexPath
     "$build/tools/orta/ORTA.INI" >"$work/ORTA.INI"
 
 echo
-echo "growth with the input (best of 3; seconds, peak KiB)"
+echo "growth with the input (best of $runs; seconds, peak KiB)"
 printf "%-5s %-44s %10s %10s %12s\n" size command bytes seconds "peak KiB"
 limit=$((64 << 20))
 for n in 1 2 4 8; do
