@@ -35,7 +35,8 @@ best_of3() {
     local in=$1 best="" line
     shift
     for ((r = 0; r < runs; r++)); do
-        line=$( { /usr/bin/time -f "%e %M" "$@" <"$in" >/dev/null 2>/dev/null; } 2>&1 | tail -1 ) || true
+        /usr/bin/time -o "$work/time" -f "%e %M" "$@" <"$in" >/dev/null 2>/dev/null || true
+        line=$(tail -1 "$work/time")
         if [ -z "$best" ] || awk -v a="${line%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
             best=$line
         fi
