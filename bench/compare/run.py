@@ -141,8 +141,12 @@ def main():
     rows.append(("  words reported (not timed)", {n: check[n][0]["reported"] for n in names}, None, "%d"))
 
     print("bench: whole commands", file=sys.stderr)
+    cores = os.cpu_count() or 1
+    if hasattr(os, "sched_getaffinity"):
+        cores = len(os.sched_getaffinity(0))
     commands = {
-        "ORTA am.lex": [orta_tool, "list", "--lex", lex, corpus],
+        "ORTA am.lex": [orta_tool, "list", "--jobs", "1", "--lex", lex, corpus],
+        "ORTA jobs": [orta_tool, "list", "--jobs", str(cores), "--lex", lex, corpus],
         "Hunspell en_US": ["hunspell", "-l", "-d", en_us],
         "Hunspell plain list": ["hunspell", "-l", "-d", wam],
         "Aspell en_US": ["aspell", "list", "-d", "en_US"],
@@ -156,8 +160,37 @@ def main():
                 wall[k].append(time.perf_counter() - start)
                 if code not in (0, 1):
                     raise RuntimeError("%s exited %d" % (cmd[0], code))
-    rows.append(("command on the corpus, s (orta list / hunspell -l / aspell list)",
-                 {k: statistics.median(v) for k, v in wall.items()}, False, "%.3f"))
+    rows.append(("command on the corpus, s (orta list --jobs 1 / hunspell -l / aspell list)",
+                 {k: statistics.median(v) for k, v in wall.items() if k != "ORTA jobs"}, False, "%.3f"))
+    rows.append(("command on the corpus, s (orta list --jobs %d, the cores / aspell list)" % cores,
+                 {"ORTA am.lex": statistics.median(wall["ORTA jobs"]),
+                  "Aspell en_US": statistics.median(wall["Aspell en_US"])}, False, "%.3f"))
+
+    # The editors' pipe on the same text: every line of the corpus sent as "^" and the line, as editors
+    # send text to be checked (the caret keeps a line that starts with a command character text), and
+    # every answer read; both checkers suggest for each misspelling they report.
+    print("bench: the pipe on the corpus", file=sys.stderr)
+    piped = os.path.join(os.path.dirname(corpus), "corpus-pipe.txt")
+    if not os.path.exists(piped):
+        with open(corpus, encoding="utf-8") as f, open(piped + ".tmp", "w", encoding="utf-8") as out:
+            for line in f:
+                out.write("^" + line if line.endswith("\n") else "^" + line + "\n")
+        os.replace(piped + ".tmp", piped)
+    pipes = {
+        "ORTA am.lex": [orta_tool, "-a", "-d", "en_US", "--dicts", os.path.dirname(lex)],
+        "Aspell en_US": ["aspell", "-a", "-d", "en_US"],
+    }
+    pipe_wall = {k: [] for k in pipes}
+    for _ in range(max(1, min(a.runs, 3))):  # some ten seconds a run each
+        for k, cmd in pipes.items():
+            with open(piped) as stdin, open(os.devnull, "w") as sink:
+                start = time.perf_counter()
+                code = subprocess.run(cmd, stdin=stdin, stdout=sink).returncode
+                pipe_wall[k].append(time.perf_counter() - start)
+                if code != 0:
+                    raise RuntimeError("%s -a exited %d" % (cmd[0], code))
+    rows.append(("pipe (-a) on the corpus, each line sent as ^line, s",
+                 {k: statistics.median(v) for k, v in pipe_wall.items()}, False, "%.3f"))
 
     # Additions through the editors' pipe, each one stored on disk before the next (ORTA writes the
     # personal dictionary at every addition; Aspell is told to save after each with "#").

@@ -1,13 +1,34 @@
 // orta list: checks text (UTF-8 unless told otherwise) against main and user dictionaries and prints every
 // word the engine reports, either one word a line (for scripts, like the list modes of other spell checkers)
 // or as tab-separated lines with the word's byte offset in the input, its flags and its other word.
+//
+// With several jobs, the work is shared out to worker processes (the engine is used from one thread at
+// a time; a worker has its own session), and the parent prints what they found in the order of the
+// input, so that the output is byte for byte what one job prints:
+//  - a run of files of a modest size is cut into consecutive groups of files, one group a worker;
+//  - a large input (and standard input or a pipe, which only the parent can read) is read and
+//    converted by the parent, as one job does, and its converted text is cut at line ends into
+//    consecutive ranges, one a worker. A worker owns the words that start in its range. No word spans
+//    a line end, but the link between two words does ("the\nthe" is a doubled pair), so a worker scans
+//    from the start of the line holding the last word before its range, reporting nothing before the
+//    range: its first word then has the previous word one job gives it. Offsets are of the whole
+//    input, since every worker has the parent's whole text (the copy that fork makes).
+// A worker that fails has written what one job would have written before failing, and its message;
+// the parent prints both and stops there, as one job does.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/orta.h"
+#include "engine/orta_chars.h"
+#include "platform/kernel/process.h"
 #include "platform/text/cp1252.h"
 #include "tools/orta/commands.h"
 #include "tools/orta/engine_options.h"
@@ -19,7 +40,8 @@ namespace {
 
 constexpr char kListUsage[] =
     "usage: orta list [--lex FILE]... [--dicts DIR] [--set OPTION]... [--clear OPTION]...\n"
-    "                 [--format words|tsv] [--show-foreign] [--encoding utf8|latin1|cp1252] [FILE...]\n"
+    "                 [--format words|tsv] [--show-foreign] [--encoding utf8|latin1|cp1252] [--jobs N]\n"
+    "                 [FILE...]\n"
     "\n"
     "Checks the text of each FILE (none or - : standard input; a pipe is read to its end) and prints\n"
     "each word reported, in UTF-8:\n"
@@ -32,6 +54,8 @@ constexpr char kListUsage[] =
     "without any, the built American English dictionary (am) is used. A name without \"/\" is looked\n"
     "for in the dictionary folder (--dicts, else $ORTA_DICTS, else the build's dicts folder).\n"
     "--set and --clear turn checking options on and off, named as IgnoreCappedWords ... StripPossessives.\n"
+    "--jobs N checks in N worker processes at once (default: one a processor), many files and one large\n"
+    "file alike, with the same output as --jobs 1; less than 512 KiB of input is checked in one.\n"
     "Exit status: 0 nothing reported, 1 something reported or the output could not be written,\n"
     "2 a usage, file or dictionary error.\n";
 
@@ -43,8 +67,12 @@ struct ListOptions {
     bool tsv = false;
     bool showForeign = false;
     text::Encoding encoding = text::Encoding::kUtf8;
+    int jobs = 0;  // 0: one a processor
     std::vector<std::string> inputs;
 };
+
+// The most --jobs takes: far more processes than any machine has processors only cost memory.
+constexpr int kMaxJobs = 256;
 
 int Usage(const std::string &message) {
     PrintError("list: " + message);
@@ -71,6 +99,12 @@ int Parse(const Args &args, ListOptions *o) {
         } else if (a == "--format") {
             if (!value(&v) || (v != "words" && v != "tsv")) return Usage("--format takes words or tsv");
             o->tsv = v == "tsv";
+        } else if (a == "--jobs") {
+            char *end = nullptr;
+            const long n = value(&v) && !v.empty() ? strtol(v.c_str(), &end, 10) : 0;
+            if (!end || *end || n < 1 || n > kMaxJobs)
+                return Usage("--jobs takes a number from 1 to " + std::to_string(kMaxJobs));
+            o->jobs = static_cast<int>(n);
         } else if (a == "--show-foreign") {
             o->showForeign = true;
         } else if (a == "--encoding") {
@@ -96,9 +130,9 @@ std::string FlagNames(int flags) {
     return names;
 }
 
-// The words the engine passes over because they hold a letter the code page lacks: offset and length.
-// The engine's word starts at its first letter or digit; the letters the code page lacks before it
-// (the Ł of Łódź) are shown with it.
+// The words the engine passes over because they hold a letter the code page lacks: offset and length
+// in the block. The engine's word starts at its first letter or digit; the letters the code page lacks
+// before it (the Ł of Łódź) are shown with it.
 std::vector<std::pair<uint32_t, uint32_t>> ForeignWords(int16_t sid, int16_t blk, std::string_view bytes) {
     std::vector<std::pair<uint32_t, uint32_t>> words;
     uint32_t start = 0, length = 0;
@@ -122,73 +156,309 @@ int EngineFailure(const std::string &what, int code) {
     return kExitUsage;
 }
 
+// An input read and converted, as the engine reads it.
+struct ListText {
+    text::Cp1252Text text;
+    // The converted bytes as a checker that only reads sees them, and one NUL more: a block's capacity
+    // is one byte more than its text.
+    std::string bytes;
+    uint32_t length = 0;  // without the NUL
+};
+
+// Reads an input and converts it; false after the message.
+bool ReadListText(const std::string &input, text::Encoding encoding, ListText *t) {
+    std::string error;
+    if (!ReadInputText(input, encoding, &t->text, &error)) {
+        PrintError("list: " + error);
+        return false;
+    }
+    t->bytes = text::SeparatedForReading(t->text);
+    t->length = static_cast<uint32_t>(t->bytes.size());
+    t->bytes.push_back('\0');
+    // Only the source, the offsets and (for an 8-bit encoding) the bytes are read from here on.
+    std::string().swap(t->text.converted);
+    return true;
+}
+
+// A part of a text: the words that start in [from, to), scanned from scanFrom (a line start at or
+// before from) so that the first of them is linked to the word before it as in a scan of the whole.
+struct Range {
+    uint32_t scanFrom, from, to;
+};
+
+// Checks the words of a range and writes what is reported to out; reported tells whether anything
+// was. 0, or kExitUsage after the message.
+int ListRange(int16_t sid, const ListOptions &o, const std::string &input, ListText &t, const Range &range,
+              Output *out, bool *reported) {
+    // Where each converted byte begins in the input, so that a reported offset points into the text
+    // exactly as the user gave it (at a word's first character, even one NFC joined with its marks).
+    const std::vector<uint32_t> &offsets = t.text.from;
+    char *const base = t.bytes.data() + range.scanFrom;
+    const uint32_t length = range.to - range.scanFrom;
+    // The byte after the range is the next range's first, or the NUL after the text.
+    int16_t blk = ORTA_OpenBlock(sid, base, length, length + 1, 0);
+    if (blk < 0) return EngineFailure("cannot open a block on " + input, blk);
+    // Foreign words, when asked for, are listed in the order of the text among the reports.
+    std::vector<std::pair<uint32_t, uint32_t>> foreign;
+    if (o.showForeign) {
+        for (const auto &[start, n] : ForeignWords(sid, blk, std::string_view(base, length)))
+            if (range.scanFrom + start >= range.from) foreign.emplace_back(range.scanFrom + start, n);
+        ORTA_CloseBlock(sid, blk);
+        blk = ORTA_OpenBlock(sid, base, length, length + 1, 0);
+        if (blk < 0) return EngineFailure("cannot open a block on " + input, blk);
+    }
+    size_t nextForeign = 0;
+    auto writeForeignBefore = [&](uint32_t at) {
+        for (; nextForeign < foreign.size() && foreign[nextForeign].first < at; ++nextForeign) {
+            const auto [start, n] = foreign[nextForeign];
+            const std::string w = text::SourceUtf8(t.text, start, start + n);
+            out->Write(o.tsv ? std::to_string(offsets[start]) + "\tFOREIGN\t" + w + '\t' + w + '\n' : w + '\n');
+        }
+    };
+    char word[kWordBufferSize], other[kOtherBufferSize];
+    int status = 0;
+    for (;;) {
+        const int16_t r = ORTA_CheckBlock(sid, blk, word, sizeof word, other, sizeof other);
+        if (r == ORTA_RESULT_END_OF_BLOCK) break;
+        if (r < 0) {
+            status = EngineFailure("checking " + input, r);
+            break;
+        }
+        uint32_t cursor = 0, extent = 0;
+        const int16_t kind = ORTA_GetBlockWordExtent(sid, blk, &cursor, &extent);
+        cursor += range.scanFrom;
+        if (cursor >= range.from) {
+            *reported = true;
+            writeForeignBefore(cursor);
+            // A run longer than the word buffer is shown whole; other words as the engine read them.
+            const std::string shown = kind == ORTA_WORD_LONG ? text::SourceUtf8(t.text, cursor, cursor + extent)
+                                                             : text::Cp1252ToUtf8(word);
+            if (o.tsv) {
+                out->Write(std::to_string(offsets[cursor]) + '\t' + FlagNames(r) + '\t' + shown + '\t' +
+                           text::Cp1252ToUtf8(other) + '\n');
+            } else {
+                out->Write(shown + '\n');
+            }
+        }
+        if (ORTA_NextBlockWord(sid, blk) == ORTA_ERR_NOT_FOUND) break;
+    }
+    if (status == 0) writeForeignBefore(UINT32_MAX);
+    ORTA_CloseBlock(sid, blk);
+    return status;
+}
+
+Range WholeText(const ListText &t) {
+    return Range{0, 0, t.length};
+}
+
+// ---- Sharing the work out ----------------------------------------------------------------------------
+
+// The least input worth a worker of its own. A worker pays for its process, its session and the
+// dictionary segments its words need (measured: about 10 ms, the time of checking some 250 KiB of
+// prose), so it gets at least this much text: an input below twice this is checked in one job.
+constexpr uint32_t kDefaultJobBytes = 256u << 10;
+
+uint32_t JobBytes() {
+    // Tests make it small, so that small texts are cut at many line ends.
+    if (const char *v = getenv("ORTA_LIST_JOB_BYTES")) {
+        const long n = strtol(v, nullptr, 10);
+        if (n > 0) return static_cast<uint32_t>(std::min<long>(n, INT32_MAX));
+    }
+    return kDefaultJobBytes;
+}
+
+// How many workers bytes of input deserve, at most jobs.
+int WorkersFor(uint64_t bytes, int jobs, uint32_t jobBytes) {
+    const uint64_t deserved = bytes / jobBytes;
+    return static_cast<int>(std::max<uint64_t>(1, std::min<uint64_t>(static_cast<uint64_t>(jobs), deserved)));
+}
+
+// Where the scan of a range that starts at from begins: the start of the line that holds the last
+// letter or digit before from (so the last word before the range, whose link the first word of the
+// range may keep), or from itself when no word lies before it.
+uint32_t ScanStart(const std::string &bytes, uint32_t from) {
+    uint32_t p = from;
+    while (p > 0 && !ORTA_IS_WORD_START(static_cast<uint8_t>(bytes[p - 1])))
+        --p;
+    if (p == 0) return from;
+    while (p > 0 && bytes[p - 1] != '\n')
+        --p;
+    return p;
+}
+
+// The text cut into at most parts ranges of about the same size, each cut right after a line end.
+std::vector<Range> CutAtLineEnds(const ListText &t, int parts) {
+    std::vector<Range> ranges;
+    uint32_t from = 0;
+    for (int k = 1; k <= parts && from < t.length; ++k) {
+        uint32_t to = t.length;
+        if (k < parts) {
+            const uint64_t target = std::max<uint64_t>(from, static_cast<uint64_t>(t.length) * k / parts);
+            const void *lf = memchr(t.bytes.data() + target, '\n', t.length - target);
+            if (lf) to = static_cast<uint32_t>(static_cast<const char *>(lf) - t.bytes.data()) + 1;
+        }
+        ranges.push_back(Range{ScanStart(t.bytes, from), from, to});
+        from = to;
+    }
+    if (ranges.empty()) ranges.push_back(WholeText(t));
+    return ranges;
+}
+
+// What a worker's parent makes of its end: its messages go on to stderr; a failure ends the command
+// with the worker's status, as the failure would have ended one job. Returns whether to go on.
+bool TakeWorkerEnd(const kernel::WorkerEnd &end, bool *reported, int *failure) {
+    if (!end.errors.empty()) fwrite(end.errors.data(), 1, end.errors.size(), stderr);
+    if (end.status == kExitOk) return true;
+    if (end.status == kExitFailure) {
+        *reported = true;
+        return true;
+    }
+    if (end.status != kExitUsage) {
+        PrintError(end.signal ? "list: a worker process was ended by signal " + std::to_string(end.signal)
+                              : "list: a worker process ended abnormally");
+    }
+    *failure = kExitUsage;
+    return false;
+}
+
+// The work of one worker (or of the parent when no worker could be started): index, the session, where
+// to write and whether anything was reported. 0, or the exit status after the message.
+using WorkerBody = std::function<int(int index, int16_t sid, Output *out, bool *reported)>;
+
+// Runs count workers at once, each in a session of its own, and prints their output in order through
+// out. -1 when they could not be started (nothing was printed: the caller does the work itself), else
+// 0 or the status of the first failure.
+int RunWorkers(const ListOptions &o, int count, const WorkerBody &body, Output *out, bool *reported) {
+    auto child = [&](int index) {
+        EngineSession session;
+        if (OpenEngine(&session, o.engine, "list") != 0) return kExitUsage;
+        Output own;
+        bool found = false;
+        const int status = body(index, session.id(), &own, &found);
+        if (status != 0) return status;  // what was written before the failure is flushed on the way out
+        if (!own.Close()) return kExitFailure;
+        return found ? kExitFailure : kExitOk;
+    };
+    int failure = 0;
+    std::string error;
+    const bool ran = kernel::RunWorkersInOrder(
+        count, child, [&](std::string_view bytes) { out->Write(bytes); },
+        [&](int, const kernel::WorkerEnd &end) { return TakeWorkerEnd(end, reported, &failure); }, &error);
+    return ran ? failure : -1;
+}
+
+// The files [first, last) of the inputs, all regular files of a modest size (sizes[i - first] bytes),
+// checked whole by at most workers workers, each taking a run of consecutive files of about the same
+// number of bytes. 0, or the exit status after the message.
+int ListFiles(int16_t sid, const ListOptions &o, size_t first, size_t last, const std::vector<uint64_t> &sizes,
+              int workers, Output *out, bool *reported) {
+    auto listFiles = [&](size_t from, size_t to, int16_t session, Output *to_out, bool *found) {
+        for (size_t i = from; i < to; ++i) {
+            ListText t;
+            if (!ReadListText(o.inputs[i], o.encoding, &t)) return kExitUsage;
+            const int status = ListRange(session, o, o.inputs[i], t, WholeText(t), to_out, found);
+            if (status != 0) return status;
+        }
+        return 0;
+    };
+    if (workers > 1) {
+        uint64_t total = 0;
+        for (const uint64_t n : sizes)
+            total += n;
+        std::vector<std::pair<size_t, size_t>> groups;
+        const size_t count = last - first;
+        uint64_t sum = 0;
+        for (size_t f = 0, g = 0; g < static_cast<size_t>(workers) && f < count; ++g) {
+            const size_t begin = f;
+            const uint64_t target = total * (g + 1) / static_cast<uint64_t>(workers);
+            do {
+                sum += sizes[f++];
+            } while (f < count && (g + 1 == static_cast<size_t>(workers) || sum < target));
+            groups.emplace_back(first + begin, first + f);
+        }
+        if (groups.size() > 1) {
+            const int status = RunWorkers(
+                o, static_cast<int>(groups.size()),
+                [&](int g, int16_t session, Output *to_out, bool *found) {
+                    return listFiles(groups[g].first, groups[g].second, session, to_out, found);
+                },
+                out, reported);
+            if (status >= 0) return status;
+        }
+    }
+    return listFiles(first, last, sid, out, reported);
+}
+
+// A text read here checked by at most workers workers, each taking a range of it. 0, or the exit
+// status after the message.
+int ListCutText(int16_t sid, const ListOptions &o, const std::string &input, ListText &t, int workers, Output *out,
+              bool *reported) {
+    if (workers > 1) {
+        const std::vector<Range> ranges = CutAtLineEnds(t, workers);
+        if (ranges.size() > 1) {
+            const int status = RunWorkers(
+                o, static_cast<int>(ranges.size()),
+                [&](int k, int16_t session, Output *to_out, bool *found) {
+                    return ListRange(session, o, input, t, ranges[k], to_out, found);
+                },
+                out, reported);
+            if (status >= 0) return status;
+        }
+    }
+    return ListRange(sid, o, input, t, WholeText(t), out, reported);
+}
+
+// Whether input is a regular file below limit bytes, with its size.
+bool IsModestFile(const std::string &input, uint64_t limit, uint64_t *size) {
+    struct stat st;
+    if (input == "-" || stat(input.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    *size = static_cast<uint64_t>(st.st_size);
+    return *size < limit;
+}
+
 }  // namespace
 
 int RunList(const Args &args) {
     ListOptions o;
     const int parsed = Parse(args, &o);
     if (parsed >= 0) return parsed;
+    // list never asks for suggestions: the record of correct words that the Best ranking keeps while
+    // checking would be work for nothing.
+    o.engine.ranking = ORTA_RANKING_SPECIFIED;
 
     EngineSession session;
     if (OpenEngine(&session, o.engine, "list") != 0) return kExitUsage;
     const int16_t sid = session.id();
+    const int jobs = o.jobs > 0 ? o.jobs : std::min(kernel::ProcessorCount(), kMaxJobs);
+    const uint32_t jobBytes = JobBytes();
 
     Output out;
     bool reported = false;
-    for (const std::string &input : o.inputs) {
-        text::Cp1252Text text;
-        std::string error;
-        if (!ReadInputText(input, o.encoding, &text, &error)) {
-            PrintError("list: " + error);
-            return kExitUsage;
+    for (size_t i = 0; i < o.inputs.size();) {
+        // A run of files too small to be cut is shared out whole, file by file.
+        std::vector<uint64_t> sizes;
+        uint64_t size = 0, bytes = 0;
+        size_t last = i;
+        while (jobs > 1 && last < o.inputs.size() && IsModestFile(o.inputs[last], uint64_t{2} * jobBytes, &size)) {
+            sizes.push_back(size);
+            bytes += size;
+            ++last;
         }
-        // Where each converted byte begins in the input, so that a reported offset points into the text
-        // exactly as the user gave it (at a word's first character, even one NFC joined with its marks).
-        const std::vector<uint32_t> &offsets = text.from;
-        std::string bytes = text::SeparatedForReading(text);
-        const uint32_t length = static_cast<uint32_t>(bytes.size());
-        bytes.push_back('\0');  // the block's capacity is one byte more than the text
-        int16_t blk = ORTA_OpenBlock(sid, bytes.data(), length, length + 1, 0);
-        if (blk < 0) return EngineFailure("cannot open a block on " + input, blk);
-        // Foreign words, when asked for, are listed in the order of the text among the reports.
-        std::vector<std::pair<uint32_t, uint32_t>> foreign;
-        if (o.showForeign) {
-            foreign = ForeignWords(sid, blk, bytes);
-            ORTA_CloseBlock(sid, blk);
-            blk = ORTA_OpenBlock(sid, bytes.data(), length, length + 1, 0);
-            if (blk < 0) return EngineFailure("cannot open a block on " + input, blk);
+        if (last > i) {
+            const int workers = std::min<int>(WorkersFor(bytes, jobs, jobBytes), static_cast<int>(last - i));
+            const int status = ListFiles(sid, o, i, last, sizes, workers, &out, &reported);
+            if (status != 0) return status;
+            i = last;
+            continue;
         }
-        size_t nextForeign = 0;
-        auto writeForeignBefore = [&](uint32_t at) {
-            for (; nextForeign < foreign.size() && foreign[nextForeign].first < at; ++nextForeign) {
-                const auto [start, n] = foreign[nextForeign];
-                const std::string w = text::SourceUtf8(text, start, start + n);
-                out.Write(o.tsv ? std::to_string(offsets[start]) + "\tFOREIGN\t" + w + '\t' + w + '\n'
-                                : w + '\n');
-            }
-        };
-        char word[kWordBufferSize], other[kOtherBufferSize];
-        for (;;) {
-            const int16_t r = ORTA_CheckBlock(sid, blk, word, sizeof word, other, sizeof other);
-            if (r == ORTA_RESULT_END_OF_BLOCK) break;
-            if (r < 0) return EngineFailure("checking " + input, r);
-            reported = true;
-            uint32_t cursor = 0, extent = 0;
-            const int16_t kind = ORTA_GetBlockWordExtent(sid, blk, &cursor, &extent);
-            writeForeignBefore(cursor);
-            // A run longer than the word buffer is shown whole; other words as the engine read them.
-            const std::string shown = kind == ORTA_WORD_LONG ? text::SourceUtf8(text, cursor, cursor + extent)
-                                                             : text::Cp1252ToUtf8(word);
-            if (o.tsv) {
-                out.Write(std::to_string(offsets[cursor]) + '\t' + FlagNames(r) + '\t' + shown + '\t' +
-                          text::Cp1252ToUtf8(other) + '\n');
-            } else {
-                out.Write(shown + '\n');
-            }
-            if (ORTA_NextBlockWord(sid, blk) == ORTA_ERR_NOT_FOUND) break;
-        }
-        writeForeignBefore(length + 1);
-        ORTA_CloseBlock(sid, blk);
+        // Anything else (a large file, standard input, a pipe; or what cannot be read, for its message)
+        // is read here, as one job reads it, and cut when it is large.
+        ListText t;
+        if (!ReadListText(o.inputs[i], o.encoding, &t)) return kExitUsage;
+        const int workers = jobs > 1 ? WorkersFor(t.length, jobs, jobBytes) : 1;
+        const int status = ListCutText(sid, o, o.inputs[i], t, workers, &out, &reported);
+        if (status != 0) return status;
+        ++i;
     }
     if (!out.Close()) return kExitFailure;
     return reported ? kExitFailure : kExitOk;
