@@ -19,9 +19,20 @@ inline uint8_t ByteAt(const BlockRecord &b, uint32_t pos) {
     return static_cast<uint8_t>(b.text[pos]);
 }
 
-// Letters, digits and the two apostrophes make up a word; only a letter or digit starts one.
+// Letters, digits and the two apostrophes make up a word; only a letter or digit starts one. The scan
+// tests every byte of every word, so the answer is one table read. CharClass is constant-initialised,
+// so it is complete before this table is made.
+struct WordBytes {
+    bool is[256];
+    WordBytes() {
+        for (int c = 0; c < 256; ++c)
+            is[c] = ORTA_IS_WORD_START(c) || ORTA_IS_APOSTROPHE(c);
+    }
+};
+const WordBytes kWordBytes;
+
 inline bool IsWordChar(uint8_t c) {
-    return ORTA_IS_WORD_START(c) || ORTA_IS_APOSTROPHE(c);
+    return kWordBytes.is[c];
 }
 
 inline bool IsBreakingPunct(uint8_t c) {

@@ -255,8 +255,8 @@ size_t MakeWorkingWordOf(const char *word, size_t length, uint32_t options, char
     } else if (ORTA_IS_APOSTROPHE(last)) {
         cut = 1;
     }
-    n -= cut;
-    memset(out + n, 0, cut);
+    for (; cut > 0; --cut)
+        out[--n] = '\0';
     return n;
 }
 
