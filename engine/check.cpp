@@ -209,9 +209,10 @@ bool IsDoubled(const SessionRecord &session, const BlockRecord &b) {
 // try, and whether case counts (which is the session's, whatever the mask).
 static_assert(kCheckMemoWordBytes <= ORTA_WORD_SIZE, "a working word buffer holds the padded word");
 
-uint32_t SpellingKey(uint32_t mask, uint32_t sessionMask) {
+uint16_t SpellingKey(uint32_t mask, uint32_t sessionMask) {
     constexpr uint32_t kSpellingOptions = CheckSpelling | SplitWords | SplitHyphenatedWords | SplitContractedWords;
-    return (mask & kSpellingOptions) | (sessionMask & CaseSensitive);
+    static_assert(((kSpellingOptions | CaseSensitive) >> 16) == 0, "the options fit the memo's key");
+    return static_cast<uint16_t>((mask & kSpellingOptions) | (sessionMask & CaseSensitive));
 }
 
 // The spelling decision for a working word (length bytes, the buffer zero after them up to
@@ -224,7 +225,7 @@ uint32_t SpellingKey(uint32_t mask, uint32_t sessionMask) {
 int DecideSpelling(SessionRecord *session, uint32_t mask, const char *working, size_t length, bool fromText,
                    bool record, const char *word, char *otherWord, int16_t otherSize) {
     const bool caseSensitive = (session->options & CaseSensitive) != 0;
-    const uint32_t key = SpellingKey(mask, session->options);
+    const uint16_t key = SpellingKey(mask, session->options);
     // The memo compares whole padded words: the working word's buffer is zero after it (the caller's
     // promise), so the first kCheckMemoWordBytes bytes are the padded word.
     const bool memo = fromText && length <= kCheckMemoWordMax;

@@ -11,16 +11,19 @@ namespace orta {
 
 static_assert((kCheckMemoPlaces & (kCheckMemoPlaces - 1)) == 0, "the place count masks a hash");
 
-void CheckMemoKeep(SessionRecord *session, const uint64_t word[kCheckMemoWordBytes / 8], uint32_t key,
+void CheckMemoKeep(SessionRecord *session, const uint64_t word[kCheckMemoWordBytes / 8], uint16_t key,
                    CheckMemoAnswer answer) {
     if (!session->memo) {
         if (session->memoFailed) return;
-        session->memo = static_cast<CheckMemo *>(EngineAlloc(sizeof(CheckMemo)));
-        if (!session->memo) {
+        // The allocation is made larger by the alignment, which malloc does not give.
+        session->memoBlock = EngineAlloc(sizeof(CheckMemo) + alignof(CheckMemo));
+        if (!session->memoBlock) {
             // Checking goes on as it did before there was a memo; nothing to tell the caller.
             session->memoFailed = true;
             return;
         }
+        const uintptr_t at = reinterpret_cast<uintptr_t>(session->memoBlock);
+        session->memo = reinterpret_cast<CheckMemo *>((at + alignof(CheckMemo) - 1) & ~uintptr_t{alignof(CheckMemo) - 1});
         memset(session->memo, 0, sizeof(CheckMemo));
     }
     CheckMemoPlace *pair = &session->memo->places[CheckMemoPlaceOf(word)];
@@ -32,8 +35,13 @@ void CheckMemoKeep(SessionRecord *session, const uint64_t word[kCheckMemoWordByt
     p.answer = answer;
 }
 
+void NoteLexiconChange(SessionRecord *session) {
+    if (++session->lexiconChanges == 0 && session->memo) memset(session->memo, 0, sizeof(CheckMemo));
+}
+
 void FreeCheckMemo(SessionRecord *session) {
-    free(session->memo);
+    free(session->memoBlock);
+    session->memoBlock = nullptr;
     session->memo = nullptr;
     session->memoFailed = false;
 }

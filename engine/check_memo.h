@@ -28,7 +28,7 @@
 
 namespace orta {
 
-constexpr uint32_t kCheckMemoPlaces = 16384;  // a power of two: 640 KiB, a little more than the
+constexpr uint32_t kCheckMemoPlaces = 16384;  // a power of two: 512 KiB, a little more than the
                                               // distinct words of a long book
 // A word is kept and sought as this many bytes: the working word, then zeros to the end (so it is
 // compared and hashed in three 8-byte pieces, without a byte loop). Longer working words are not kept.
@@ -41,14 +41,17 @@ struct CheckMemoAnswer {
     int8_t recordSlot;  // the slot whose lexicon found the working word correct whole, or -1
 };
 
-struct CheckMemoPlace {
+// 32 bytes, so that the two places of a hash are one cache line (the memo is aligned to 64 bytes): a
+// memo this size is read from beyond the nearest cache, and one line a word is what it costs.
+struct alignas(32) CheckMemoPlace {
     uint64_t word[kCheckMemoWordBytes / 8];  // the padded word; all zero for an empty place
-    uint64_t changes;                        // the session's count of lexicon changes at the decision
-    uint32_t key;
+    uint32_t changes;                        // the session's count of lexicon changes at the decision
+    uint16_t key;
     CheckMemoAnswer answer;
 };
+static_assert(sizeof(CheckMemoPlace) == 32, "two places make a cache line");
 
-struct CheckMemo {
+struct alignas(64) CheckMemo {
     CheckMemoPlace places[kCheckMemoPlaces];
 };
 
@@ -60,8 +63,8 @@ inline uint32_t CheckMemoPlaceOf(const uint64_t word[kCheckMemoWordBytes / 8]) {
     return static_cast<uint32_t>(h >> 40) & (kCheckMemoPlaces - 2);
 }
 
-inline bool CheckMemoHolds(const CheckMemoPlace &p, const uint64_t word[kCheckMemoWordBytes / 8], uint32_t key,
-                           uint64_t changes) {
+inline bool CheckMemoHolds(const CheckMemoPlace &p, const uint64_t word[kCheckMemoWordBytes / 8], uint16_t key,
+                           uint32_t changes) {
     return p.word[0] == word[0] && p.word[1] == word[1] && p.word[2] == word[2] && p.key == key &&
            p.changes == changes;
 }
@@ -69,7 +72,7 @@ inline bool CheckMemoHolds(const CheckMemoPlace &p, const uint64_t word[kCheckMe
 // The decision kept for the padded word under key (the options the decision depends on) at the
 // session's present count of lexicon changes, or null.
 inline const CheckMemoAnswer *CheckMemoFind(const SessionRecord *session, const uint64_t word[kCheckMemoWordBytes / 8],
-                                            uint32_t key) {
+                                            uint16_t key) {
     if (!session->memo) return nullptr;
     const CheckMemoPlace *pair = &session->memo->places[CheckMemoPlaceOf(word)];
     if (CheckMemoHolds(pair[0], word, key, session->lexiconChanges)) return &pair[0].answer;
@@ -79,8 +82,13 @@ inline const CheckMemoAnswer *CheckMemoFind(const SessionRecord *session, const 
 
 // Keeps the decision for the padded word under key in the first of its two places; what was there moves
 // to the second, and what was in the second is forgotten.
-void CheckMemoKeep(SessionRecord *session, const uint64_t word[kCheckMemoWordBytes / 8], uint32_t key,
+void CheckMemoKeep(SessionRecord *session, const uint64_t word[kCheckMemoWordBytes / 8], uint16_t key,
                    CheckMemoAnswer answer);
+
+// Counts a change of a lexicon of the session: every decision kept before it is stale from now on. (When
+// the count comes round to where it started, the memo is emptied, so that no decision from that long
+// ago can pass for a new one.)
+void NoteLexiconChange(SessionRecord *session);
 
 // Frees the memo (closing the session).
 void FreeCheckMemo(SessionRecord *session);

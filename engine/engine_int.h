@@ -37,12 +37,14 @@ struct SessionRecord {
     bool wordsFailed = false;
     // Counts every change of any of the session's lexicons (opened, created, closed, cleared, a word
     // added or deleted): a decision the memo of spelling decisions made at another count is stale.
-    uint64_t lexiconChanges = 0;
+    uint32_t lexiconChanges = 0;
     // Counts the lookups a lexicon failed (a segment that could not be loaded): an answer made while one
     // failed is not kept.
     uint32_t lookupFailures = 0;
     // The memo of spelling decisions (engine/check_memo.h): null until a block check keeps its first
-    // decision; memoFailed once allocating it has failed.
+    // decision (memoBlock is its allocation, memo the aligned start in it); memoFailed once allocating it
+    // has failed.
+    void *memoBlock = nullptr;
     CheckMemo *memo = nullptr;
     bool memoFailed = false;
 };

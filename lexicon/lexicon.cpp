@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "engine/check_memo.h"
 #include "engine/engine_int.h"
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
@@ -129,7 +130,7 @@ using orta::LexRecord;
 using orta::SessionRecord;
 
 // Every entry point on an open lexicon starts with these two checks. Those that may change a lexicon
-// then count the change (SessionRecord::lexiconChanges), whatever comes of it: an addition that fails
+// then count the change (NoteLexiconChange), whatever comes of it: an addition that fails
 // may still have re-read a file another process changed, and a counted change that was none costs only
 // the memo's answers.
 #define ORTA_CHECK_LEXICON(name)                          \
@@ -143,7 +144,7 @@ extern "C" {
 int16_t ORTA_OpenLex(int16_t sid, const char *path, uint32_t budget) {
     SessionRecord *session = CheckSession("ORTA_OpenLex", sid);
     if (!session) return ORTA_ERR_BAD_SESSION;
-    ++session->lexiconChanges;
+    orta::NoteLexiconChange(session);
     const int16_t slot = orta::FreeSlot(session);
     if (slot < 0) return Fail(ORTA_ERR_TOO_MANY_LEXICONS, "ORTA_OpenLex: too many lexicons");
     LexRecord *record = new (std::nothrow) LexRecord();
@@ -176,7 +177,7 @@ int16_t ORTA_OpenLex(int16_t sid, const char *path, uint32_t budget) {
 int16_t ORTA_CreateLex(int16_t sid, const char *path, uint16_t language) {
     SessionRecord *session = CheckSession("ORTA_CreateLex", sid);
     if (!session) return ORTA_ERR_BAD_SESSION;
-    ++session->lexiconChanges;
+    orta::NoteLexiconChange(session);
     const int16_t slot = orta::FreeSlot(session);
     if (slot < 0) return Fail(ORTA_ERR_TOO_MANY_LEXICONS, "ORTA_CreateLex: too many lexicons");
     LexRecord *record = new (std::nothrow) LexRecord();
@@ -196,7 +197,7 @@ int16_t ORTA_CreateLex(int16_t sid, const char *path, uint16_t language) {
 
 int16_t ORTA_CloseLex(int16_t sid, int16_t lex) {
     ORTA_CHECK_LEXICON("ORTA_CloseLex");
-    ++session->lexiconChanges;
+    orta::NoteLexiconChange(session);
     if (record->format == orta::kTextLex)
         orta::TLex_Close(&record->text);
     else
@@ -209,7 +210,7 @@ int16_t ORTA_CloseLex(int16_t sid, int16_t lex) {
 
 int16_t ORTA_ClearLex(int16_t sid, int16_t lex) {
     ORTA_CHECK_LEXICON("ORTA_ClearLex");
-    ++session->lexiconChanges;
+    orta::NoteLexiconChange(session);
     if (record->format != orta::kTextLex) return Fail(ORTA_ERR_READ_ONLY, "ORTA_ClearLex: read only lex");
     const int16_t result = orta::TLex_Clear(&record->text);
     return result < 0 ? result : 0;
@@ -217,7 +218,7 @@ int16_t ORTA_ClearLex(int16_t sid, int16_t lex) {
 
 int16_t ORTA_AddToLex(int16_t sid, int16_t lex, const char *word, uint16_t action, const char *otherWord) {
     ORTA_CHECK_LEXICON("ORTA_AddToLex");
-    ++session->lexiconChanges;
+    orta::NoteLexiconChange(session);
     if (record->format != orta::kTextLex) return Fail(ORTA_ERR_READ_ONLY, "ORTA_AddToLex: read only lex");
     if (!orta::IsLexiconAction(action))
         return Fail(ORTA_ERR_UNKNOWN_ACTION, "ORTA_AddToLex: unknown action %hd",
@@ -232,7 +233,7 @@ int16_t ORTA_AddToLex(int16_t sid, int16_t lex, const char *word, uint16_t actio
 
 int16_t ORTA_DelFromLex(int16_t sid, int16_t lex, const char *word) {
     ORTA_CHECK_LEXICON("ORTA_DelFromLex");
-    ++session->lexiconChanges;
+    orta::NoteLexiconChange(session);
     if (record->format != orta::kTextLex) return Fail(ORTA_ERR_READ_ONLY, "ORTA_DelFromLex: read only lex");
     const int16_t result = orta::TLex_Delete(&record->text, word ? word : "");
     return result < 0 ? result : 0;

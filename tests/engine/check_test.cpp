@@ -893,6 +893,20 @@ TEST_F(CheckTest, EveryLexiconChangeMakesTheKeptDecisionsStale) {
     }
 }
 
+// The count of changes is 32 bits: when it comes round, nothing kept before may pass for new.
+TEST_F(CheckTest, ADecisionKeptACountOfChangesAgoIsNotTakenForANewOne) {
+    const int16_t user = TempLex({});
+    orta::SessionRecord *session = orta::CheckSession("test", sid_);
+    const uint32_t kept = session->lexiconChanges;
+    EXPECT_EQ(Walk("zorbl"), Reports({{kMiss, "zorbl", "zorbl"}}));
+    ASSERT_EQ(ORTA_AddToLex(sid_, user, "zorbl", IgnoreAction, nullptr), 0);
+    // As if 2^32 changes had come since the decision: the count is where it was when it was kept.
+    session->lexiconChanges = UINT32_MAX;
+    ASSERT_EQ(ORTA_AddToLex(sid_, user, "other", IgnoreAction, nullptr), 0);
+    session->lexiconChanges = kept;
+    EXPECT_EQ(Walk("zorbl"), Reports{});
+}
+
 TEST_F(CheckTest, KeptDecisionsFollowTheOptions) {
     TempLex(Plain({"Paris", "apple", "pie"}));
     const struct {
