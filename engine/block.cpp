@@ -11,6 +11,7 @@
 #include "engine/engine_int.h"
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
+#include "engine/short_copy.h"
 
 namespace orta {
 namespace {
@@ -264,7 +265,7 @@ bool ScanWordAt(const BlockRecord &b, uint32_t from, char *out, int size, Scanne
         if (word->kind != ORTA_WORD_PLAIN) taken = word->length = word->extent < max ? word->extent : max;
     }
     if (out && size >= 1) {
-        memcpy(out, b.text + start, taken);
+        CopyShort(out, b.text + start, taken);
         out[taken] = '\0';
     }
     return true;

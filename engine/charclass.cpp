@@ -8,6 +8,7 @@
 
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
+#include "engine/short_copy.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ void TransferCase(const char *word, char *replacement) {
 
 size_t MakeWorkingWordOf(const char *word, size_t length, uint32_t options, char *out) {
     size_t n = length < ORTA_WORD_SIZE - 1 ? length : ORTA_WORD_SIZE - 1;
-    memcpy(out, word, n);
+    orta::CopyShort(out, word, n);
     out[n] = '\0';
     if (!(options & StripPossessives) || n < 2) return n;
     const uint8_t last = U(out[n - 1]), before = U(out[n - 2]);

@@ -10,6 +10,7 @@
 #include "engine/engine_int.h"
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
+#include "engine/short_copy.h"
 #include "engine/session_words.h"
 #include "engine/word_shapes.h"
 #include "lexicon/lexicon_int.h"
@@ -184,7 +185,7 @@ bool EndsInPossessive(const char *word, size_t length) {
 // Copies the length bytes at src (no NUL among them) into dst of size bytes, cut to size - 1, terminated.
 void CopyCut(char *dst, const char *src, size_t length, int16_t size) {
     const size_t n = length < static_cast<size_t>(size) - 1 ? length : static_cast<size_t>(size) - 1;
-    memcpy(dst, src, n);
+    CopyShort(dst, src, n);
     dst[n] = '\0';
 }
 
