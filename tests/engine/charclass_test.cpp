@@ -15,6 +15,7 @@
 
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
+#include "engine/short_copy.h"
 
 namespace {
 
@@ -617,6 +618,20 @@ TEST(WorkingWord, CutTo63CharactersBeforeStripping) {
         EXPECT_EQ(std::string(out), c.expected);
         for (size_t i = ORTA_WORD_SIZE; i < sizeof out; ++i)
             ASSERT_EQ(out[i], '#') << "wrote past 64 bytes";
+    }
+}
+
+// Every length a word can have: exactly its bytes arrive, and nothing either side of them is touched.
+TEST(ShortCopy, CopiesExactlyTheBytesAskedFor) {
+    std::string source(64, '\0');
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<char>('A' + i % 50);
+    for (size_t n = 0; n < source.size(); ++n) {
+        std::string out(80, '#');
+        orta::CopyShort(&out[8], source.data(), n);
+        EXPECT_EQ(out.substr(8, n), source.substr(0, n)) << n;
+        EXPECT_EQ(out.substr(0, 8), std::string(8, '#')) << n;
+        EXPECT_EQ(out.substr(8 + n), std::string(80 - 8 - n, '#')) << n;
     }
 }
 
