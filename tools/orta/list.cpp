@@ -156,55 +156,166 @@ int EngineFailure(const std::string &what, int code) {
     return kExitUsage;
 }
 
-// An input read and converted, as the engine reads it.
+// ---- Pieces ------------------------------------------------------------------------------------------
+//
+// An input is read whole and its UTF-8 checked whole (so that a bad byte is told before any output), but
+// converted and checked a piece at a time: the conversion holds some seven bytes a byte of input (the
+// original, the converted bytes and their copy for reading, a 32-bit offset a byte), which for a large
+// input cost more in page faults than the conversion itself. A piece ends right after a line end that
+// an ASCII byte follows: no word spans a line end, and a character there begins a stretch of its own in
+// the conversion (NFC joins marks only to what comes before them, and nothing joins an ASCII character
+// to what precedes it), so the piece converts exactly as that part of the whole does. The link between
+// two words does span line ends ("the\nthe" is a doubled pair), so a piece is scanned from the start of
+// the line holding the last word before it, and only the words that start in it are reported.
+
+// A piece of an input, in the input's bytes: the words that start in [from, to) are reported; the
+// conversion and the scan begin at scanFrom, a line start at or before from that begins a stretch of
+// its own in the conversion, so that the first of them is linked to the word before it as in a scan of
+// the whole.
+struct Piece {
+    uint32_t scanFrom, from, to;
+};
+
+// The size of a piece: 1 MiB of input is some 8 MiB of conversion alive at a time, a small cost next
+// to the input held whole, and allocations of that size are reused from piece to piece instead of being
+// mapped afresh; yet it is some thirty milliseconds of checking, so what each piece adds (scanning a
+// line again, a block, the allocations) is lost in it. A line longer than a piece makes it longer.
+constexpr uint32_t kDefaultPieceBytes = 1u << 20;
+
+uint32_t PieceBytes() {
+    // Tests make it small, so that small texts are cut into many pieces.
+    if (const char *v = getenv("ORTA_LIST_PIECE_BYTES")) {
+        const long n = strtol(v, nullptr, 10);
+        if (n > 0) return static_cast<uint32_t>(std::min<long>(n, INT32_MAX));
+    }
+    return kDefaultPieceBytes;
+}
+
+// Where the first piece that ends at or after at ends: right after the first line end at or after
+// at - 1 that an ASCII byte follows, else at the end of raw. at >= 1.
+uint32_t CutAfter(std::string_view raw, uint64_t at) {
+    const size_t n = raw.size();
+    if (at >= n) return static_cast<uint32_t>(n);
+    for (size_t i = static_cast<size_t>(at) - 1;;) {
+        const void *lf = memchr(raw.data() + i, '\n', n - i);
+        if (!lf) return static_cast<uint32_t>(n);
+        const size_t next = static_cast<size_t>(static_cast<const char *>(lf) - raw.data()) + 1;
+        if (next == n || static_cast<unsigned char>(raw[next]) < 0x80) return static_cast<uint32_t>(next);
+        i = next;
+    }
+}
+
+constexpr uint32_t kNoWord = UINT32_MAX;
+
+// Where the last character in raw [from, to) begins whose converted byte starts a word (a letter or a
+// digit of code page 1252), or kNoWord. Exact for ASCII and the characters U+00A0-U+00FF, the only ones
+// whose converted byte is their own and is taken as a word start here; any other character is passed
+// over, which at worst scans a piece from an earlier line than it needs (a letter the code page lacks
+// is a placeholder, which never starts a word). In UTF-8 (checked well-formed) such a character is a
+// lead byte C2 or C3 and one continuation byte; in an 8-bit encoding one byte, but Latin-1's 0x80-0x9F
+// are controls.
+uint32_t LastWordStart(std::string_view raw, text::Encoding encoding, uint32_t from, uint32_t to) {
+    for (uint32_t p = to; p > from; --p) {
+        const auto b = static_cast<unsigned char>(raw[p - 1]);
+        if (b < 0x80) {
+            if (ORTA_IS_WORD_START(b)) return p - 1;
+        } else if (encoding != text::Encoding::kUtf8) {
+            if ((encoding == text::Encoding::kCp1252 || b >= 0xA0) && ORTA_IS_WORD_START(b)) return p - 1;
+        } else if (p - 1 > from && b < 0xC0) {
+            const auto lead = static_cast<unsigned char>(raw[p - 2]);
+            if (lead != 0xC2 && lead != 0xC3) continue;
+            const unsigned cp = ((lead & 0x1Fu) << 6) | (b & 0x3Fu);
+            if (cp >= 0xA0 && ORTA_IS_WORD_START(cp)) return p - 2;
+        }
+    }
+    return kNoWord;
+}
+
+// The start of the line that holds raw[p], not before floor (a line start).
+uint32_t LineStart(std::string_view raw, uint32_t p, uint32_t floor) {
+    while (p > floor && raw[p - 1] != '\n')
+        --p;
+    return p;
+}
+
+// The input cut into pieces of about pieceBytes. A stretch without any word is no piece of its own:
+// it joins the next, so that the last word before a piece always lies in the piece before it, and no
+// piece is scanned from further back than the start of that one.
+std::vector<Piece> CutIntoPieces(std::string_view raw, text::Encoding encoding, uint32_t pieceBytes) {
+    std::vector<Piece> pieces;
+    const auto n = static_cast<uint32_t>(raw.size());
+    uint32_t from = 0, scanFrom = 0;
+    do {
+        uint32_t to = from, lastWord = kNoWord;
+        do {
+            const uint32_t searched = to;
+            to = CutAfter(raw, uint64_t{to} + pieceBytes);
+            lastWord = LastWordStart(raw, encoding, searched, to);
+        } while (lastWord == kNoWord && to < n);
+        pieces.push_back(Piece{scanFrom, from, to});
+        if (lastWord != kNoWord) {
+            // The line of that word, or an earlier one that an ASCII byte begins (from is one).
+            scanFrom = LineStart(raw, lastWord, from);
+            while (scanFrom > from && static_cast<unsigned char>(raw[scanFrom]) >= 0x80)
+                scanFrom = LineStart(raw, scanFrom - 1, from);
+        }
+        from = to;
+    } while (from < n);
+    return pieces;
+}
+
+// A piece converted, as the engine reads it.
 struct ListText {
-    text::Cp1252Text text;
+    text::Cp1252Text text;  // of the input from sourceStart on
     // The converted bytes as a checker that only reads sees them, and one NUL more: a block's capacity
     // is one byte more than its text.
     std::string bytes;
-    uint32_t length = 0;  // without the NUL
+    uint32_t length = 0;       // without the NUL
+    uint32_t sourceStart = 0;  // where text.source begins in the input
+    uint32_t reportFrom = 0;   // the first converted byte of the piece's own words
 };
 
-// Reads an input and converts it; false after the message.
-bool ReadListText(const std::string &input, text::Encoding encoding, ListText *t) {
-    std::string error;
-    if (!ReadInputText(input, encoding, &t->text, &error)) {
-        PrintError("list: " + error);
-        return false;
-    }
+void ConvertPiece(std::string_view raw, text::Encoding encoding, const Piece &piece, ListText *t) {
+    t->text = text::FromText(raw.substr(piece.scanFrom, piece.to - piece.scanFrom), encoding);
     t->bytes = text::SeparatedForReading(t->text);
     t->length = static_cast<uint32_t>(t->bytes.size());
     t->bytes.push_back('\0');
     // Only the source, the offsets and (for an 8-bit encoding) the bytes are read from here on.
     std::string().swap(t->text.converted);
-    return true;
+    t->sourceStart = piece.scanFrom;
+    // piece.from begins a stretch of the conversion, so some converted byte begins exactly there.
+    const std::vector<uint32_t> &offsets = t->text.from;
+    t->reportFrom = static_cast<uint32_t>(
+        std::lower_bound(offsets.begin(), offsets.end(), piece.from - piece.scanFrom) - offsets.begin());
 }
 
-// A part of a text: the words that start in [from, to), scanned from scanFrom (a line start at or
-// before from) so that the first of them is linked to the word before it as in a scan of the whole.
-struct Range {
-    uint32_t scanFrom, from, to;
-};
+// Reads an input whole, its UTF-8 checked; false after the message.
+bool ReadListInput(const std::string &input, text::Encoding encoding, std::string *raw) {
+    std::string error;
+    if (ReadCheckedInput(input, encoding, raw, &error)) return true;
+    PrintError("list: " + error);
+    return false;
+}
 
-// Checks the words of a range and writes what is reported to out; reported tells whether anything
-// was. 0, or kExitUsage after the message.
-int ListRange(int16_t sid, const ListOptions &o, const std::string &input, ListText &t, const Range &range,
-              Output *out, bool *reported) {
+// Checks the words of a converted piece that start in it and writes what is reported to out; reported
+// tells whether anything was. 0, or kExitUsage after the message.
+int ListPiece(int16_t sid, const ListOptions &o, const std::string &input, ListText &t, Output *out,
+              bool *reported) {
     // Where each converted byte begins in the input, so that a reported offset points into the text
     // exactly as the user gave it (at a word's first character, even one NFC joined with its marks).
     const std::vector<uint32_t> &offsets = t.text.from;
-    char *const base = t.bytes.data() + range.scanFrom;
-    const uint32_t length = range.to - range.scanFrom;
-    // The byte after the range is the next range's first, or the NUL after the text.
-    int16_t blk = ORTA_OpenBlock(sid, base, length, length + 1, 0);
+    const uint32_t base = t.sourceStart;
+    char *const bytes = t.bytes.data();
+    const uint32_t length = t.length;
+    int16_t blk = ORTA_OpenBlock(sid, bytes, length, length + 1, 0);
     if (blk < 0) return EngineFailure("cannot open a block on " + input, blk);
     // Foreign words, when asked for, are listed in the order of the text among the reports.
     std::vector<std::pair<uint32_t, uint32_t>> foreign;
     if (o.showForeign) {
-        for (const auto &[start, n] : ForeignWords(sid, blk, std::string_view(base, length)))
-            if (range.scanFrom + start >= range.from) foreign.emplace_back(range.scanFrom + start, n);
+        for (const auto &[start, n] : ForeignWords(sid, blk, std::string_view(bytes, length)))
+            if (start >= t.reportFrom) foreign.emplace_back(start, n);
         ORTA_CloseBlock(sid, blk);
-        blk = ORTA_OpenBlock(sid, base, length, length + 1, 0);
+        blk = ORTA_OpenBlock(sid, bytes, length, length + 1, 0);
         if (blk < 0) return EngineFailure("cannot open a block on " + input, blk);
     }
     size_t nextForeign = 0;
@@ -212,7 +323,8 @@ int ListRange(int16_t sid, const ListOptions &o, const std::string &input, ListT
         for (; nextForeign < foreign.size() && foreign[nextForeign].first < at; ++nextForeign) {
             const auto [start, n] = foreign[nextForeign];
             const std::string w = text::SourceUtf8(t.text, start, start + n);
-            out->Write(o.tsv ? std::to_string(offsets[start]) + "\tFOREIGN\t" + w + '\t' + w + '\n' : w + '\n');
+            out->Write(o.tsv ? std::to_string(base + offsets[start]) + "\tFOREIGN\t" + w + '\t' + w + '\n'
+                             : w + '\n');
         }
     };
     char word[kWordBufferSize], other[kOtherBufferSize];
@@ -226,15 +338,14 @@ int ListRange(int16_t sid, const ListOptions &o, const std::string &input, ListT
         }
         uint32_t cursor = 0, extent = 0;
         const int16_t kind = ORTA_GetBlockWordExtent(sid, blk, &cursor, &extent);
-        cursor += range.scanFrom;
-        if (cursor >= range.from) {
+        if (cursor >= t.reportFrom) {
             *reported = true;
             writeForeignBefore(cursor);
             // A run longer than the word buffer is shown whole; other words as the engine read them.
             const std::string shown = kind == ORTA_WORD_LONG ? text::SourceUtf8(t.text, cursor, cursor + extent)
                                                              : text::Cp1252ToUtf8(word);
             if (o.tsv) {
-                out->Write(std::to_string(offsets[cursor]) + '\t' + FlagNames(r) + '\t' + shown + '\t' +
+                out->Write(std::to_string(base + offsets[cursor]) + '\t' + FlagNames(r) + '\t' + shown + '\t' +
                            text::Cp1252ToUtf8(other) + '\n');
             } else {
                 out->Write(shown + '\n');
@@ -247,8 +358,17 @@ int ListRange(int16_t sid, const ListOptions &o, const std::string &input, ListT
     return status;
 }
 
-Range WholeText(const ListText &t) {
-    return Range{0, 0, t.length};
+// Checks the pieces [first, last) of an input, one converted at a time. 0, or kExitUsage after the
+// message.
+int ListPieces(int16_t sid, const ListOptions &o, const std::string &input, std::string_view raw,
+               const std::vector<Piece> &pieces, size_t first, size_t last, Output *out, bool *reported) {
+    for (size_t k = first; k < last; ++k) {
+        ListText t;
+        ConvertPiece(raw, o.encoding, pieces[k], &t);
+        const int status = ListPiece(sid, o, input, t, out, reported);
+        if (status != 0) return status;
+    }
+    return 0;
 }
 
 // ---- Sharing the work out ----------------------------------------------------------------------------
@@ -271,37 +391,6 @@ uint32_t JobBytes() {
 int WorkersFor(uint64_t bytes, int jobs, uint32_t jobBytes) {
     const uint64_t deserved = bytes / jobBytes;
     return static_cast<int>(std::max<uint64_t>(1, std::min<uint64_t>(static_cast<uint64_t>(jobs), deserved)));
-}
-
-// Where the scan of a range that starts at from begins: the start of the line that holds the last
-// letter or digit before from (so the last word before the range, whose link the first word of the
-// range may keep), or from itself when no word lies before it.
-uint32_t ScanStart(const std::string &bytes, uint32_t from) {
-    uint32_t p = from;
-    while (p > 0 && !ORTA_IS_WORD_START(static_cast<uint8_t>(bytes[p - 1])))
-        --p;
-    if (p == 0) return from;
-    while (p > 0 && bytes[p - 1] != '\n')
-        --p;
-    return p;
-}
-
-// The text cut into at most parts ranges of about the same size, each cut right after a line end.
-std::vector<Range> CutAtLineEnds(const ListText &t, int parts) {
-    std::vector<Range> ranges;
-    uint32_t from = 0;
-    for (int k = 1; k <= parts && from < t.length; ++k) {
-        uint32_t to = t.length;
-        if (k < parts) {
-            const uint64_t target = std::max<uint64_t>(from, static_cast<uint64_t>(t.length) * k / parts);
-            const void *lf = memchr(t.bytes.data() + target, '\n', t.length - target);
-            if (lf) to = static_cast<uint32_t>(static_cast<const char *>(lf) - t.bytes.data()) + 1;
-        }
-        ranges.push_back(Range{ScanStart(t.bytes, from), from, to});
-        from = to;
-    }
-    if (ranges.empty()) ranges.push_back(WholeText(t));
-    return ranges;
 }
 
 // What a worker's parent makes of its end: its messages go on to stderr; a failure ends the command
@@ -354,9 +443,10 @@ int ListFiles(int16_t sid, const ListOptions &o, size_t first, size_t last, cons
               int workers, Output *out, bool *reported) {
     auto listFiles = [&](size_t from, size_t to, int16_t session, Output *to_out, bool *found) {
         for (size_t i = from; i < to; ++i) {
-            ListText t;
-            if (!ReadListText(o.inputs[i], o.encoding, &t)) return kExitUsage;
-            const int status = ListRange(session, o, o.inputs[i], t, WholeText(t), to_out, found);
+            std::string raw;
+            if (!ReadListInput(o.inputs[i], o.encoding, &raw)) return kExitUsage;
+            const std::vector<Piece> pieces = CutIntoPieces(raw, o.encoding, PieceBytes());
+            const int status = ListPieces(session, o, o.inputs[i], raw, pieces, 0, pieces.size(), to_out, found);
             if (status != 0) return status;
         }
         return 0;
@@ -389,23 +479,36 @@ int ListFiles(int16_t sid, const ListOptions &o, size_t first, size_t last, cons
     return listFiles(first, last, sid, out, reported);
 }
 
-// A text read here checked by at most workers workers, each taking a range of it. 0, or the exit
-// status after the message.
-int ListCutText(int16_t sid, const ListOptions &o, const std::string &input, ListText &t, int workers, Output *out,
-              bool *reported) {
-    if (workers > 1) {
-        const std::vector<Range> ranges = CutAtLineEnds(t, workers);
-        if (ranges.size() > 1) {
+// An input read here checked by at most workers workers, each taking a run of its pieces (cut smaller
+// than PieceBytes when that makes fewer pieces than workers) of about the same number of bytes, and
+// converting them itself: the conversion is shared out with the checking. 0, or the exit status after
+// the message.
+int ListCutInput(int16_t sid, const ListOptions &o, const std::string &input, std::string_view raw, int workers,
+                 Output *out, bool *reported) {
+    const uint64_t share = (raw.size() + static_cast<uint64_t>(workers) - 1) / static_cast<uint64_t>(workers);
+    const uint32_t pieceBytes = std::max<uint32_t>(1, static_cast<uint32_t>(std::min<uint64_t>(PieceBytes(), share)));
+    const std::vector<Piece> pieces = CutIntoPieces(raw, o.encoding, pieceBytes);
+    if (workers > 1 && pieces.size() > 1) {
+        // Consecutive runs of pieces, the g-th ending at the first piece end at or past g + 1 shares.
+        std::vector<std::pair<size_t, size_t>> runs;
+        for (size_t k = 0, g = 0; k < pieces.size(); ++g) {
+            const size_t begin = k;
+            const uint64_t target = raw.size() * (g + 1) / static_cast<uint64_t>(workers);
+            while (k < pieces.size() && (k == begin || pieces[k - 1].to < target))
+                ++k;
+            runs.emplace_back(begin, k);
+        }
+        if (runs.size() > 1) {
             const int status = RunWorkers(
-                o, static_cast<int>(ranges.size()),
-                [&](int k, int16_t session, Output *to_out, bool *found) {
-                    return ListRange(session, o, input, t, ranges[k], to_out, found);
+                o, static_cast<int>(runs.size()),
+                [&](int g, int16_t session, Output *to_out, bool *found) {
+                    return ListPieces(session, o, input, raw, pieces, runs[g].first, runs[g].second, to_out, found);
                 },
                 out, reported);
             if (status >= 0) return status;
         }
     }
-    return ListRange(sid, o, input, t, WholeText(t), out, reported);
+    return ListPieces(sid, o, input, raw, pieces, 0, pieces.size(), out, reported);
 }
 
 // Whether input is a regular file below limit bytes, with its size.
@@ -453,10 +556,10 @@ int RunList(const Args &args) {
         }
         // Anything else (a large file, standard input, a pipe; or what cannot be read, for its message)
         // is read here, as one job reads it, and cut when it is large.
-        ListText t;
-        if (!ReadListText(o.inputs[i], o.encoding, &t)) return kExitUsage;
-        const int workers = jobs > 1 ? WorkersFor(t.length, jobs, jobBytes) : 1;
-        const int status = ListCutText(sid, o, o.inputs[i], t, workers, &out, &reported);
+        std::string raw;
+        if (!ReadListInput(o.inputs[i], o.encoding, &raw)) return kExitUsage;
+        const int workers = jobs > 1 ? WorkersFor(raw.size(), jobs, jobBytes) : 1;
+        const int status = ListCutInput(sid, o, o.inputs[i], raw, workers, &out, &reported);
         if (status != 0) return status;
         ++i;
     }

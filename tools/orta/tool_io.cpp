@@ -51,18 +51,23 @@ bool ReadInputFile(const std::string &path, std::string *contents, std::string *
     return false;
 }
 
-bool ReadInputText(const std::string &path, text::Encoding encoding, text::Cp1252Text *text,
-                   std::string *error) {
-    std::string raw;
-    if (!ReadInputFile(path, &raw, error)) return false;
+bool ReadCheckedInput(const std::string &path, text::Encoding encoding, std::string *raw, std::string *error) {
+    if (!ReadInputFile(path, raw, error)) return false;
     if (encoding == text::Encoding::kUtf8) {
-        const size_t bad = text::FirstInvalidUtf8(raw);
+        const size_t bad = text::FirstInvalidUtf8(*raw);
         if (bad != std::string::npos) {
             *error = DescribeInput(path) + " is not valid UTF-8 at byte " + std::to_string(bad) +
                      "; say --encoding latin1 or cp1252 if that is what it is";
             return false;
         }
     }
+    return true;
+}
+
+bool ReadInputText(const std::string &path, text::Encoding encoding, text::Cp1252Text *text,
+                   std::string *error) {
+    std::string raw;
+    if (!ReadCheckedInput(path, encoding, &raw, error)) return false;
     *text = text::FromText(raw, encoding);
     return true;
 }

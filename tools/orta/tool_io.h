@@ -21,9 +21,12 @@ inline constexpr size_t kMaxInputBytes = size_t{64} << 20;
 // kMaxInputBytes).
 bool ReadInputFile(const std::string &path, std::string *contents, std::string *error);
 
-// Reads a text as ReadInputFile does and converts it from its encoding to code page 1252. Text said to
-// be UTF-8 that is not is refused, with the offset of its first bad byte, rather than taken in pieces
-// that could never be written back as what the file was.
+// Reads a text as ReadInputFile does into *raw, as it is. Text said to be UTF-8 that is not is refused,
+// with the offset of its first bad byte, rather than taken in pieces that could never be written back
+// as what the file was.
+bool ReadCheckedInput(const std::string &path, text::Encoding encoding, std::string *raw, std::string *error);
+
+// Reads a text as ReadCheckedInput does and converts it from its encoding to code page 1252.
 bool ReadInputText(const std::string &path, text::Encoding encoding, text::Cp1252Text *text,
                    std::string *error);
 
