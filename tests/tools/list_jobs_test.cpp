@@ -1,7 +1,8 @@
 // `orta list --jobs N` prints byte for byte what --jobs 1 prints, on the same standard error with the
 // same exit status: texts cut into ranges at line ends (ORTA_LIST_JOB_BYTES makes a worker's share
 // small, so that texts of a few kilobytes are cut at many line ends), runs of files shared out whole,
-// standard input, and failures in the middle of the work.
+// standard input, and failures in the middle of the work. And an input converted and checked piece by
+// piece (ORTA_LIST_PIECE_BYTES makes the pieces small) prints what it prints as one piece.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -150,6 +151,86 @@ TEST(ListJobs, EveryJobCountPrintsWhatOneJobPrints) {
         }
         for (const Input &f : c.files)
             if (f.name == "folder") rmdir(dir.File(f.name).c_str());
+    }
+}
+
+// Tiny pieces (a line or a few each) print byte for byte what one piece prints, with one job and with
+// several. The reference run must report what each case is about (a doubled pair across a line end, a
+// foreign word), so that a cut that lost the link or the word shows. A line the cut must not follow
+// begins with a mark or a multibyte character; a line holding no word lies between the words of a
+// doubled pair, to be scanned over.
+TEST(ListJobs, PiecesPrintWhatTheWholePrints) {
+    TempDir dir;
+    const std::string user = dir.File("user.dic");
+    WriteBytes(user, "#LID 24941\r\nthe\r\nand\r\n");
+    const std::string tsvDoubled[] = {"--set", "ReportDoubledWords", "--format", "tsv"};
+    const struct {
+        const char *what;
+        int status;
+        std::string bytes;
+        std::vector<std::string> args;
+        std::string expected;  // a part of the reference output
+    } cases[] = {
+        {"a doubled pair across every line end", 1, Repeat("the\n", 50) + Repeat("zzq the\nthe zzq\n", 30),
+         {std::begin(tsvDoubled), std::end(tsvDoubled)}, "4\tDOUBLED_WORD\tthe\tthe\n"},
+        // A combining mark after a line end (with the e before it NFC makes é), a letter of two bytes and
+        // one the code page lacks at line starts: the cut waits for a line an ASCII byte begins.
+        {"marks and multibyte characters after line ends", 1,
+         Repeat("zzq cafe\n\xCC\x81the\n\xC3\xA9t\xC3\xA9 the\n\xC5\x81\xC3\xB3" "d\xC5\xBA the\nthe\n", 20),
+         {"--set", "ReportDoubledWords", "--show-foreign", "--format", "tsv"}, "\tFOREIGN\t\xC5\x81\xC3\xB3" "d\xC5\xBA\t"},
+        // Words of letters beyond ASCII alone on their lines, doubled across the line ends.
+        {"a doubled word of two-byte letters", 1, Repeat("zzq\n\xC3\xA9\xC3\xA0\n\xC3\xA9\xC3\xA0\n", 20),
+         {std::begin(tsvDoubled), std::end(tsvDoubled)}, "\tMISSPELLED,DOUBLED_WORD\t\xC3\xA9\xC3\xA0\t"},
+        // Between the words of each pair, lines that keep the link but hold no word: a letter the code
+        // page lacks, an emoji, a no-break space, and many of them, longer than a piece.
+        {"no word between a doubled pair", 1,
+         Repeat("zzq the\n\xCE\xA9\n\n\xF0\x9F\x8D\xB0  \n \xC2\xA0\nthe zzq\n", 10) + "the\n" +
+             Repeat("\xF0\x9F\x8D\xB0 \xCE\xA9\n", 300) + "the\n",
+         {std::begin(tsvDoubled), std::end(tsvDoubled)}, "\tDOUBLED_WORD\tthe\tthe\n"},
+        {"CRLF line ends", 1, Repeat("the\r\nthe zzq\r\n\r\nzzq\r\n", 30), {"--set", "ReportDoubledWords"},
+         "the\nzzq\n"},
+        {"a line far longer than a piece", 1,
+         Lines("zzq the", 10) + Repeat("the zzq the ", 200) + std::string(3000, 'q') + "\n" + Lines("the", 10),
+         {std::begin(tsvDoubled), std::end(tsvDoubled)}, std::string(3000, 'q')},
+        // In Latin-1 the byte 0x8A is a control, a space to the checker, which keeps the link (in code
+        // page 1252 it is the letter Š).
+        {"Latin-1", 1, Repeat("caf\xE9 zzq\nzzq the\n \x8A\nthe \xE9t\xE9\n\xE9t\xE9\n", 20),
+         {"--encoding", "latin1", "--set", "ReportDoubledWords", "--format", "tsv"}, "\tDOUBLED_WORD\tthe\tthe\n"},
+        {"code page 1252", 1, Repeat("\x93zzq\x94 the\nthe\n\x8Azzq\n\xBD\n", 20),
+         {"--encoding", "cp1252", "--set", "ReportDoubledWords", "--format", "tsv"}, "\tDOUBLED_WORD\tthe\tthe\n"},
+        {"foreign words in the words format", 1,
+         Repeat("zzq \xC5\x81\xC3\xB3" "d\xC5\xBA\n\xC5\x81\xC3\xB3" "d\xC5\xBA zzq\n", 20), {"--show-foreign"},
+         "zzq\n\xC5\x81\xC3\xB3" "d\xC5\xBA\n\xC5\x81\xC3\xB3" "d\xC5\xBA\nzzq\n"},
+        {"invalid UTF-8 near the end", 2, Lines("zzq the", 40) + "zzq \xFF\n", {},
+         "not valid UTF-8 at byte 474"},
+        {"nothing reported", 0, Repeat("the and\nthe, and\n", 30), {}, ""},
+        {"an empty input", 0, "", {"--format", "tsv"}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = dir.File("a.txt");
+        WriteBytes(text, c.bytes);
+        std::vector<std::string> args = {"list", "--lex", user};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(text);
+        auto run = [&](const std::string &jobs, const std::string &pieceBytes) {
+            std::vector<std::string> withJobs = args;
+            withJobs.insert(withJobs.begin() + 1, {"--jobs", jobs});
+            return RunShell(dir, "ORTA_LIST_JOB_BYTES=64 ORTA_LIST_PIECE_BYTES=" + pieceBytes + " " +
+                                     ToolCommand(withJobs));
+        };
+        const ToolRun whole = run("1", "100000000");
+        EXPECT_EQ(whole.status, c.status) << whole.err;
+        EXPECT_NE((whole.out + whole.err).find(c.expected), std::string::npos) << whole.out << whole.err;
+        for (const std::string jobs : {"1", "3"}) {
+            for (const std::string pieceBytes : {"1", "7", "100"}) {
+                SCOPED_TRACE("--jobs " + jobs + ", pieces of " + pieceBytes + " bytes");
+                const ToolRun pieces = run(jobs, pieceBytes);
+                EXPECT_EQ(pieces.status, whole.status);
+                EXPECT_EQ(pieces.out, whole.out);
+                EXPECT_EQ(pieces.err, whole.err);
+            }
+        }
     }
 }
 
