@@ -198,6 +198,38 @@ TEST(ListTool, WordsTheEngineCannotHoldAreOneWordEach) {
     }
 }
 
+// Text that is not UTF-8 is refused with the offset of its first bad byte, wherever it falls among
+// runs of ASCII, which the check takes eight bytes at a time, and good sequences: nothing is printed.
+TEST(ListTool, TheFirstBadByteOfUtf8IsTold) {
+    TempDir dir;
+    const std::string user = dir.File("user.dic"), text = dir.File("text.txt");
+    WriteBytes(user, "#LID 24941\r\nthe\r\n");
+    const std::string ascii(17, 'a');
+    const struct {
+        const char *what;
+        std::string bytes;
+        size_t bad;
+    } cases[] = {
+        {"the first byte", "\xFF" + ascii, 0},
+        {"a stray continuation byte after ASCII", ascii + "\x80", 17},
+        {"after good sequences of two to four bytes", ascii + "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8D\xB0\xC0\xAF" + ascii,
+         26},
+        {"a sequence cut short by ASCII", ascii + "\xE2\x82" + ascii, 17},
+        {"a sequence cut short by the end", ascii + "\xC3\xA9\xF0\x9F\x8D", 19},
+        {"a surrogate among ASCII", "the zzq\n\xED\xA0\x80", 8},
+        {"an overlong form late in long ASCII", ascii + ascii + ascii + "\xE0\x80\xAF", 51},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(text, c.bytes);
+        const ToolRun run = RunTool(dir, {"list", "--lex", user, text});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("' is not valid UTF-8 at byte " + std::to_string(c.bad) + ";"), std::string::npos)
+            << run.err;
+    }
+}
+
 TEST(ListTool, BadCommandLinesAndFilesExitWithTwo) {
     TempDir dir;
     const std::string user = dir.File("user.dic");

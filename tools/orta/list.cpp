@@ -267,8 +267,8 @@ std::vector<Piece> CutIntoPieces(std::string_view raw, text::Encoding encoding, 
 // A piece converted, as the engine reads it.
 struct ListText {
     text::Cp1252Text text;  // of the input from sourceStart on
-    // The converted bytes as a checker that only reads sees them, and one NUL more: a block's capacity
-    // is one byte more than its text.
+    // The converted bytes as a checker that only reads sees them, and the string's own NUL after them:
+    // a block's capacity is one byte more than its text.
     std::string bytes;
     uint32_t length = 0;       // without the NUL
     uint32_t sourceStart = 0;  // where text.source begins in the input
@@ -279,7 +279,6 @@ void ConvertPiece(std::string_view raw, text::Encoding encoding, const Piece &pi
     t->text = text::FromText(raw.substr(piece.scanFrom, piece.to - piece.scanFrom), encoding);
     t->bytes = text::SeparatedForReading(t->text);
     t->length = static_cast<uint32_t>(t->bytes.size());
-    t->bytes.push_back('\0');
     // Only the source, the offsets and (for an 8-bit encoding) the bytes are read from here on.
     std::string().swap(t->text.converted);
     t->sourceStart = piece.scanFrom;
