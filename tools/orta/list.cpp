@@ -6,13 +6,10 @@
 // a time; a worker has its own session), and the parent prints what they found in the order of the
 // input, so that the output is byte for byte what one job prints:
 //  - a run of files of a modest size is cut into consecutive groups of files, one group a worker;
-//  - a large input (and standard input or a pipe, which only the parent can read) is read and
-//    converted by the parent, as one job does, and its converted text is cut at line ends into
-//    consecutive ranges, one a worker. A worker owns the words that start in its range. No word spans
-//    a line end, but the link between two words does ("the\nthe" is a doubled pair), so a worker scans
-//    from the start of the line holding the last word before its range, reporting nothing before the
-//    range: its first word then has the previous word one job gives it. Offsets are of the whole
-//    input, since every worker has the parent's whole text (the copy that fork makes).
+//  - a large input (and standard input or a pipe, which only the parent can read) is read and its
+//    UTF-8 checked by the parent, as one job does, and cut into pieces at line ends (see Pieces below);
+//    each worker takes a run of consecutive pieces and converts and checks them itself, one at a time.
+//    Every worker has the parent's whole input (the copy that fork makes), so offsets are of the whole.
 // A worker that fails has written what one job would have written before failing, and its message;
 // the parent prints both and stops there, as one job does.
 #include <sys/stat.h>
@@ -176,11 +173,13 @@ struct Piece {
     uint32_t scanFrom, from, to;
 };
 
-// The size of a piece: 1 MiB of input is some 8 MiB of conversion alive at a time, a small cost next
-// to the input held whole, and allocations of that size are reused from piece to piece instead of being
-// mapped afresh; yet it is some thirty milliseconds of checking, so what each piece adds (scanning a
-// line again, a block, the allocations) is lost in it. A line longer than a piece makes it longer.
-constexpr uint32_t kDefaultPieceBytes = 1u << 20;
+// The size of a piece. Its conversion is some eight bytes a byte of input, so 256 KiB is some 2 MiB,
+// of the order of a processor's own cache: the engine reads the converted bytes soon after they were
+// written, and the allocations, reused from piece to piece, touch few pages. Measured on 8.5 MB of
+// prose, one job, pieces of 256 KiB, 512 KiB and 1 MiB: about 0.100, 0.102 and 0.107 s, and 17, 20
+// and 25 MB at the peak. Yet it is some ten milliseconds of checking, so what each piece adds (scanning
+// a line again, a block, the allocations) is lost in it. A line longer than a piece makes it longer.
+constexpr uint32_t kDefaultPieceBytes = 256u << 10;
 
 uint32_t PieceBytes() {
     // Tests make it small, so that small texts are cut into many pieces.
