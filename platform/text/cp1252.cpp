@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -560,6 +562,17 @@ size_t FirstInvalidUtf8(std::string_view utf8) {
     const unsigned char *const begin = Begin(utf8);
     const unsigned char *const end = begin + utf8.size();
     for (const unsigned char *p = begin; p < end;) {
+        // ASCII, most of any text, is well-formed a byte at a time and never part of a longer sequence:
+        // it is passed over eight bytes at a time.
+        constexpr uint64_t kHighBits = 0x8080808080808080u;
+        uint64_t eight = 0;
+        while (end - p >= 8 && (memcpy(&eight, p, sizeof eight), (eight & kHighBits) == 0))
+            p += sizeof eight;
+        if (p == end) break;
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
         char32_t cp = 0;
         const size_t n = DecodeUtf8(p, end, &cp);
         if (n == 0) return static_cast<size_t>(p - begin);

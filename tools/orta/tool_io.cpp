@@ -6,7 +6,6 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -20,29 +19,6 @@ namespace {
 
 // How the file layer, and the messages, call standard input.
 constexpr char kStandardInput[] = "standard input";
-
-// Where utf8 stops being well-formed, as text::FirstInvalidUtf8 tells, with the ASCII between taken
-// eight bytes at a time: an ASCII byte is never part of a longer sequence, so each run of other bytes is
-// well-formed or not on its own. Most text is ASCII, which the decoder would take a byte at a time.
-size_t FirstInvalidUtf8OfText(std::string_view utf8) {
-    constexpr uint64_t kHighBits = 0x8080808080808080u;
-    const size_t n = utf8.size();
-    size_t at = 0;
-    while (at < n) {
-        uint64_t eight = 0;
-        while (at + sizeof eight <= n && (memcpy(&eight, utf8.data() + at, sizeof eight), (eight & kHighBits) == 0))
-            at += sizeof eight;
-        while (at < n && static_cast<unsigned char>(utf8[at]) < 0x80)
-            ++at;
-        size_t end = at;
-        while (end < n && static_cast<unsigned char>(utf8[end]) >= 0x80)
-            ++end;
-        const size_t bad = text::FirstInvalidUtf8(utf8.substr(at, end - at));
-        if (bad != std::string_view::npos) return at + bad;
-        at = end;
-    }
-    return std::string_view::npos;
-}
 
 }  // namespace
 
@@ -78,7 +54,7 @@ bool ReadInputFile(const std::string &path, std::string *contents, std::string *
 bool ReadCheckedInput(const std::string &path, text::Encoding encoding, std::string *raw, std::string *error) {
     if (!ReadInputFile(path, raw, error)) return false;
     if (encoding == text::Encoding::kUtf8) {
-        const size_t bad = FirstInvalidUtf8OfText(*raw);
+        const size_t bad = text::FirstInvalidUtf8(*raw);
         if (bad != std::string::npos) {
             *error = DescribeInput(path) + " is not valid UTF-8 at byte " + std::to_string(bad) +
                      "; say --encoding latin1 or cp1252 if that is what it is";
