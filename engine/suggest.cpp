@@ -355,17 +355,27 @@ int TypoScorer::Score(const char *candidate, size_t length, int floor, size_t sa
     return TypoFinish(length_, xl, p, q, score, full);
 }
 
-// Every word of a segment begins with its key, and the steps that start at x[0] and x[1] read no byte
-// past the key's third: they are the same for all its words. The score only falls from there, so when
-// it is already below what the floor needs, none of them can be placed.
-bool TypoScorer::MayScoreAbove(const char *key, int floor) const {
-    if (floor < 0 || StrLength(key) < 3) return true;
+// The steps that start at x[0] to x[length - 2] read no byte past the prefix: they are the same for
+// every candidate that begins with it. The score only falls from there; the bytes the word has left
+// cannot pair with all of the candidate's (each candidate has at least length - q left); and when the
+// step at x[length - 1] meets bytes of different base letters it costs at least an extra byte, whatever
+// follows (a swap or another letter costs more). When what is left is below what the floor needs, none
+// of them can be placed.
+bool TypoScorer::MayScoreAbove(const char *prefix, size_t length, int floor) const {
+    if (floor < 0 || length < 3) return true;
     const int full = length_ > 0 ? kPerByte * length_ : 1;
     const int need = RawScoreNeeded(floor, full);
+    const int known = static_cast<int>(length);
     int p = 0, q = 0, score = full;
-    while (word_[p] && q <= 1 && score > 0)
-        TypoStep(word_, key, p, q, score);
-    return score >= need && score > 0;
+    while (word_[p] && q + 1 < known && score > 0)
+        TypoStep(word_, prefix, p, q, score);
+    if (score <= 0 || score < need) return false;
+    const int unpaired = (known - q) - (length_ - p);  // at least this many of the candidate's bytes
+    if (unpaired > 0 && score - kExtraByteCost * unpaired < need) return false;
+    if (word_[p] && q + 1 == known && BaseLetter[U(word_[p])] != BaseLetter[U(prefix[q])] &&
+        score - kExtraByteCost < need)
+        return false;
+    return true;
 }
 
 void PhoneticKey(const char *word, char *key, size_t size) {
@@ -439,22 +449,22 @@ int PhoneticScorer::Score(const char *candidate, size_t length, int, size_t) con
     return (both - ValuesCountedDifferently(count_, countX)) * 100 / both;
 }
 
-// The codes of a word's first two bytes depend on its first three bytes alone (a pair reads the byte
-// after it, and the run and vowel rules only what came before), and they begin the word's key. When
-// they already differ from the start of this word's key, every candidate with these first three
-// bytes scores 0, which is no score above a floor of 0 or more.
-bool PhoneticScorer::MayScoreAbove(const char *key, int floor) const {
-    if (cut_ || floor < 0 || StrLength(key) < 3) return true;
+// The codes of a word's first length - 1 bytes depend on its first length bytes alone (a pair reads
+// the byte after it, and the run and vowel rules only what came before), and they begin the word's key.
+// When they already differ from the start of this word's key, every candidate that begins with the
+// prefix scores 0, which is no score above a floor of 0 or more.
+bool PhoneticScorer::MayScoreAbove(const char *prefix, size_t length, int floor) const {
+    if (cut_ || floor < 0 || length < 3) return true;
     size_t n = 0;
     bool same = true;
     ForEachKeyCode(
-        key,
+        prefix,
         [&](uint8_t code) {
             same = U(key_[n]) == code;
             ++n;
             return same;
         },
-        2);
+        length - 1);
     return same;
 }
 

@@ -212,11 +212,11 @@ class NearScorer : public CLexScorer {
         const int distance = rows_[m][n_];
         return distance <= limit_ ? 100 - 30 * distance : 0;
     }
-    // Whether a word that starts with the key can be within the bound.
-    bool MayScoreAbove(const char *key, int) const override {
+    // Whether a word that starts with the prefix can be within the bound.
+    bool MayScoreAbove(const char *prefix, size_t length, int) const override {
         done_ = 0;
-        for (int k = 1; k <= 3 && key[k - 1]; ++k) {
-            c_[k - 1] = Plain(U(key[k - 1]));
+        for (int k = 1; k <= static_cast<int>(length) && k < ORTA_WORD_SIZE && prefix[k - 1]; ++k) {
+            c_[k - 1] = Plain(U(prefix[k - 1]));
             if (!Row(k)) return false;
             done_ = k;
         }
@@ -260,7 +260,9 @@ class NearHeadScorer : public CLexScorer {
   public:
     explicit NearHeadScorer(const NearScorer &near) : near_(near) {}
     using CLexScorer::Score;
-    int Score(const char *key, size_t, int, size_t) const override { return near_.MayScoreAbove(key, 0) ? 100 : 0; }
+    int Score(const char *key, size_t length, int, size_t) const override {
+        return near_.MayScoreAbove(key, length, 0) ? 100 : 0;
+    }
 
   private:
     const NearScorer &near_;

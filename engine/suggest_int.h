@@ -53,7 +53,7 @@ class TypoScorer : public CLexScorer {
     explicit TypoScorer(const char *word);
     using CLexScorer::Score;
     int Score(const char *candidate, size_t length, int floor, size_t same) const override;
-    bool MayScoreAbove(const char *key, int floor) const override;
+    bool MayScoreAbove(const char *prefix, size_t length, int floor) const override;
 
     // Where the score stands between two of its steps: the next byte of each side and the score so far.
     struct Step {
@@ -77,7 +77,7 @@ class PhoneticScorer : public CLexScorer {
     explicit PhoneticScorer(const char *word);
     using CLexScorer::Score;
     int Score(const char *candidate, size_t length, int floor, size_t same) const override;
-    bool MayScoreAbove(const char *key, int floor) const override;
+    bool MayScoreAbove(const char *prefix, size_t length, int floor) const override;
 
   private:
     const char *word_;  // the caller's: it outlives the scorer

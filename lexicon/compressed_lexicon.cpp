@@ -1000,12 +1000,37 @@ void CLex_Visit(CLex *lex, int depth, const CLexScorer &word, const CLexScorer &
         if (loadSeg(lex, i) != 0) continue;
         // The load above stays (it is the pre-test's decision, and it moves the budget's use clock);
         // only the decoding of words that could not be placed is spared. The floor only rises during
-        // a visit, so a segment it rules out at its start stays ruled out.
-        if (!word.MayScoreAbove(key, floor)) continue;
-        Decoder d(lex, lex->index[i]);
-        // After the first word each one keeps kept() bytes of the word before it, the word last scored.
-        for (bool first = true; d.Next(); first = false)
-            offer(d.word(), d.length(), first ? 0 : d.kept());
+        // a visit, so what it rules out stays ruled out.
+        if (!word.MayScoreAbove(key, kKeySize, floor)) continue;
+        // The words from one checkpoint to the next share the bytes the two checkpoints share (they lie
+        // between them in order); a run the scorer rules out on those is passed over, and the decoding
+        // resumes at the checkpoint after it. The last run shares the key only.
+        const CLexIndexRecord &entry = lex->index[i];
+        Decoder d(lex, entry);
+        bool inStep = true;  // the decoder stands before the first word of the run
+        for (uint32_t r = 0; r < entry.checkpointCount; ++r) {
+            const CLexCheckpoint &from = entry.checkpoints[r];
+            if (r + 1 < entry.checkpointCount) {
+                const char *a = from.word, *b = entry.checkpoints[r + 1].word;
+                size_t shared = 0;
+                while (a[shared] && a[shared] == b[shared])
+                    ++shared;
+                if (shared > kKeySize && !word.MayScoreAbove(a, shared, floor)) {
+                    inStep = false;
+                    continue;
+                }
+            }
+            uint32_t n = 0;
+            if (!inStep) {
+                // After a run passed over, the word last scored is not the one before: nothing shared.
+                d.Resume(from);
+                offer(d.word(), d.length(), 0);
+                n = 1;
+                inStep = true;
+            }
+            for (; n < kCLexCheckpointEvery && d.Next(); ++n)
+                offer(d.word(), d.length(), r == 0 && n == 0 ? 0 : d.kept());
+        }
     }
 }
 

@@ -180,10 +180,12 @@ class CLexScorer {
     int Score(const char *candidate, size_t length, int floor) const {
         return Score(candidate, length, floor, 0);
     }
-    // False only when no candidate that begins with these three bytes (terminated) can score above
-    // floor: a visit then passes over a segment without decoding it.
-    virtual bool MayScoreAbove(const char *key, int floor) const {
-        (void)key;
+    // False only when no candidate that begins with the length bytes at prefix (at least the three of
+    // a key; none of them 0) can score above floor: a visit then passes over a segment, or a run of its
+    // words, without decoding it.
+    virtual bool MayScoreAbove(const char *prefix, size_t length, int floor) const {
+        (void)prefix;
+        (void)length;
         (void)floor;
         return true;
     }

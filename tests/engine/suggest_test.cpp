@@ -245,11 +245,11 @@ class ScorerCheck {
         Bounded(sound_.Score(c.c_str(), c.size(), soundFloor, same), sound, soundFloor, c, "sound");
         if (c.size() < 3 || ::testing::Test::HasFatalFailure()) return;
         const std::string key = c.substr(0, 3);
-        if (!typo_.MayScoreAbove(key.c_str(), typoFloor)) {
+        if (!typo_.MayScoreAbove(key.c_str(), key.size(), typoFloor)) {
             ++typoKeysRuledOut;
             ASSERT_LE(typo, typoFloor) << Pair(c) << " key ruled out";
         }
-        if (!sound_.MayScoreAbove(key.c_str(), soundFloor)) {
+        if (!sound_.MayScoreAbove(key.c_str(), key.size(), soundFloor)) {
             ++soundKeysRuledOut;
             ASSERT_LE(sound, soundFloor) << Pair(c) << " key ruled out";
         }
