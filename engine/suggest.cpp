@@ -335,15 +335,22 @@ int TypoScorer::Score(const char *candidate, size_t length, int floor, size_t sa
     const int xl = static_cast<int>(length);
     if (length_ >= ORTA_WORD_SIZE || length >= ORTA_WORD_SIZE) {
         stepCount_ = 0;
+        stepsShared_ = SIZE_MAX;
         return TypoCore(word_, length_, candidate, xl, RawScoreNeeded(floor, full));
     }
-    // The states of the last candidate that hold for this one (steps_[0] always does).
+    if (same < stepsShared_) stepsShared_ = same;
+    if (abs(xl - length_) > length_ / 2) return 0;
+    if (floor != needFloor_) {
+        needFloor_ = floor;
+        need_ = RawScoreNeeded(floor, full);
+    }
+    const int need = need_;
+    // The states of the last candidate stepped that hold for this one (steps_[0] always does).
     int k = stepCount_;
-    while (k > 0 && static_cast<size_t>(steps_[k - 1].q) + 2 > same)
+    while (k > 0 && static_cast<size_t>(steps_[k - 1].q) + 2 > stepsShared_)
         --k;
     stepCount_ = k;
-    if (abs(xl - length_) > length_ / 2) return 0;
-    const int need = RawScoreNeeded(floor, full);
+    stepsShared_ = SIZE_MAX;
     int p = steps_[k].p, q = steps_[k].q, score = steps_[k].score;
     if (TypoReach(length_, xl, p, q, score) < need) return 0;
     const char *w = word_, *x = candidate;

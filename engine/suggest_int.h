@@ -69,6 +69,11 @@ class TypoScorer : public CLexScorer {
     // long as they read only bytes the two candidates share.
     mutable Step steps_[ORTA_WORD_SIZE + 1];
     mutable int stepCount_ = 0;  // steps_[0] to steps_[stepCount_] hold
+    // How many first bytes the candidate the steps were taken for shares with the candidate of the last
+    // call: a candidate turned away on its length alone leaves the steps as they were.
+    mutable size_t stepsShared_ = 0;
+    // The raw score a final score above needFloor_ needs, worked out when the floor changes.
+    mutable int needFloor_ = -1, need_ = 0;
 };
 
 // PhoneticScore(word, candidate) for a fixed word.
