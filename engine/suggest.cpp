@@ -119,10 +119,15 @@ struct WordScorers {
     Scorer word, head;
 };
 
+// alongside: a pass to make in the same walk of a compressed lexicon, or null.
 void VisitLexicon(LexRecord *lex, const char *word, int depth, int (*score)(const char *, const char *),
-                  const CLexScorer &wordScorer, const CLexScorer &headScorer, CandidateList *list) {
+                  const CLexScorer &wordScorer, const CLexScorer &headScorer, CandidateList *list,
+                  const CLexVisitPass *alongside = nullptr) {
     if (lex->format == kCompressedLex) {
-        if (lex->compressed) CLex_Visit(lex->compressed, depth, wordScorer, headScorer, list);
+        if (!lex->compressed) return;
+        const CLexVisitPass passes[2] = {{depth, &wordScorer, &headScorer, list},
+                                         alongside ? *alongside : CLexVisitPass{}};
+        CLex_Visit(lex->compressed, passes, alongside ? 2 : 1);
     } else {
         TLex_Visit(&lex->text, word, score, list);
     }
@@ -150,8 +155,15 @@ bool Misspelled(SessionRecord *session, const char *word) {
     return (CheckWord(session, CheckSpelling, word, nullptr, 0) & ORTA_RESULT_MISSPELLED) != 0;
 }
 
-void Gather(SessionRecord *session, const char *word, int depth, CandidateList *list) {
+bool Gather(SessionRecord *session, const char *word, int depth, CandidateList *list,
+            const CLexVisitPass *alongside) {
     const uint32_t options = session->options;
+    if (alongside) {
+        int compressed = 0;
+        for (LexRecord *lex : session->lexicons)
+            compressed += lex && lex->format == kCompressedLex && lex->compressed ? 1 : 0;
+        if (compressed != 1 || !(options & TypographicalSuggestions)) alongside = nullptr;
+    }
     char head[4];  // what a compressed lexicon's keys are scored against
     StrCopy(head, word, sizeof head);
     const WordScorers<TypoScorer> typo(word, head);
@@ -162,12 +174,13 @@ void Gather(SessionRecord *session, const char *word, int depth, CandidateList *
         LexRecord *lex = session->lexicons[slot];
         if (!lex) continue;
         if (options & TypographicalSuggestions)
-            VisitLexicon(lex, word, depth, TypoScore, typo.word, typo.head, list);
+            VisitLexicon(lex, word, depth, TypoScore, typo.word, typo.head, list, alongside);
         if (options & PhoneticSuggestions)
             VisitLexicon(lex, word, depth, PhoneticScore, phonetic.word, phonetic.head, list);
     }
     // Scored by spelling whether or not the typographical suggestions are on.
     if (options & SuggestSplitWords) AddSplitCandidates(session, word, list);
+    return alongside != nullptr;
 }
 
 namespace {
@@ -345,8 +358,11 @@ int TypoScorer::Score(const char *candidate, size_t length, int floor, size_t sa
         need_ = RawScoreNeeded(floor, full);
     }
     const int need = need_;
-    // The states of the last candidate stepped that hold for this one (steps_[0] always does).
+    // The states of the last candidate stepped that hold for this one (steps_[0] always does). Each
+    // step moves q on by one or two, so steps_[k - 1].q is at least k - 1 and no state past
+    // stepsShared_ - 1 can hold: the search starts there.
     int k = stepCount_;
+    if (stepsShared_ < static_cast<size_t>(k) + 1) k = stepsShared_ > 0 ? static_cast<int>(stepsShared_) - 1 : 0;
     while (k > 0 && static_cast<size_t>(steps_[k - 1].q) + 2 > stepsShared_)
         --k;
     stepCount_ = k;

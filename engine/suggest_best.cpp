@@ -296,21 +296,41 @@ class NearHeadScorer : public CLexScorer {
 
 // Every word of the session's compressed lexicons within two edits of the folded word w (n bytes; one
 // edit for words of three letters or fewer, which have too many neighbours at two), the closest first
-// when there are more than the list holds.
-void AddNearWords(SessionRecord *session, const uint8_t *w, int n, Candidates *out) {
-    CandidateList near;
-    if (!near.Allocate(kNearWords)) return;
-    const NearScorer scorer(w, n, n <= 3 ? 1 : 2);
-    const NearHeadScorer head(scorer);
-    for (LexRecord *lex : session->lexicons) {
-        // Depth 1: a segment is loaded only when its key scores above 98, which the head scorer gives
-        // exactly the keys a near word can start with.
-        if (lex && lex->format == kCompressedLex && lex->compressed) CLex_Visit(lex->compressed, 1, scorer, head, &near);
+// when there are more than the list holds. The walk of a lexicon may be made alongside another (Pass),
+// or by Walk.
+class NearWords {
+  public:
+    NearWords(const uint8_t *w, int n) : scorer_(w, n, n <= 3 ? 1 : 2), head_(scorer_) {
+        ready_ = near_.Allocate(kNearWords);
     }
-    for (int i = 0; i < near.count(); ++i) {
-        if (!Misspelled(session, near.at(i).word)) out->Add(near.at(i).word);
+    // Depth 1: a segment is loaded only when its key scores above 98, which the head scorer gives
+    // exactly the keys a near word can start with. Null when the list could not be had.
+    const CLexVisitPass *Pass() {
+        pass_ = {1, &scorer_, &head_, &near_};
+        return ready_ ? &pass_ : nullptr;
     }
-}
+    // Walks every compressed lexicon of the session, in the order of their slots.
+    void Walk(SessionRecord *session) {
+        if (!ready_) return;
+        for (LexRecord *lex : session->lexicons) {
+            if (lex && lex->format == kCompressedLex && lex->compressed)
+                CLex_Visit(lex->compressed, 1, scorer_, head_, &near_);
+        }
+    }
+    // The words found that the session finds correct.
+    void AddTo(SessionRecord *session, Candidates *out) {
+        for (int i = 0; i < near_.count(); ++i) {
+            if (!Misspelled(session, near_.at(i).word)) out->Add(near_.at(i).word);
+        }
+    }
+
+  private:
+    CandidateList near_;
+    bool ready_;
+    const NearScorer scorer_;
+    const NearHeadScorer head_;
+    CLexVisitPass pass_ = {};
+};
 
 // The commonness bonus of a word: from the first compressed lexicon that holds the word and has
 // classes; 0 when none has.
@@ -371,12 +391,16 @@ void GatherBest(SessionRecord *session, const char *typed, const char *working, 
     }
     Candidates &candidates = *held;
 
-    // The specified candidates, always by spelling and by sound and with the word cut in two.
+    // The specified candidates, always by spelling and with the word cut in two; the walk of the words
+    // within two edits made in the same walk of the lexicon when it can be.
     CandidateList pool;
     if (!pool.Allocate(kPoolSize)) return;
+    uint8_t w[ORTA_WORD_SIZE];
+    const int n = Folded(working, w);
+    NearWords nearWords(w, n);
     const uint32_t options = session->options;
     session->options |= TypographicalSuggestions | SuggestSplitWords;
-    Gather(session, working, depth, &pool);
+    const bool walked = Gather(session, working, depth, &pool, nearWords.Pass());
     session->options = options;
     for (int i = 0; i < pool.count(); ++i) {
         if (Entry *e = candidates.Add(pool.at(i).word)) e->specified = pool.at(i).score;
@@ -392,9 +416,8 @@ void GatherBest(SessionRecord *session, const char *typed, const char *working, 
         }
     }
 
-    uint8_t w[ORTA_WORD_SIZE];
-    const int n = Folded(working, w);
-    AddNearWords(session, w, n, &candidates);
+    if (!walked) nearWords.Walk(session);
+    nearWords.AddTo(session, &candidates);
     const BestWeights &k = g_bestWeights;
     const int mainSlot = MainLanguageSlot(session);
     bool typedCapital = false;

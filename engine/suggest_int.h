@@ -173,7 +173,11 @@ bool Misspelled(SessionRecord *session, const char *word);
 
 // The specified ranking: every lexicon's candidates for the working word by spelling and by sound (as
 // the session's options ask), and the word cut in two, into list by their scores.
-void Gather(SessionRecord *session, const char *word, int depth, CandidateList *list);
+// alongside: a visit of another kind to make in the same walk as the one by spelling of the session's
+// compressed lexicon, when it has exactly one and the session suggests by spelling (the visit is the
+// same as when made alone); true when it was made.
+bool Gather(SessionRecord *session, const char *word, int depth, CandidateList *list,
+            const CLexVisitPass *alongside = nullptr);
 
 // The Best ranking (engine/suggest_best.cpp): the same candidates and more, ordered by weighted edits,
 // sound, commonness, case and what the session has seen; typed is the word as found in the text,

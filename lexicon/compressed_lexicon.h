@@ -196,9 +196,21 @@ class CLexScorer {
 // word) only when score(first three bytes of word, the segment's key) is at least 100 - depth. A
 // segment that cannot be loaded is skipped. Only scores of at least 1 are offered.
 void CLex_Visit(CLex *lex, const char *word, int depth, CLexScore score, CLexCandidates *candidates);
-// The same visit with scorers: word scores against the word, head against its first three bytes.
-void CLex_Visit(CLex *lex, int depth, const CLexScorer &word, const CLexScorer &head,
-                CLexCandidates *candidates);
+// One visit with scorers: word scores against the word, head against its first three bytes.
+struct CLexVisitPass {
+    int depth;
+    const CLexScorer *word, *head;
+    CLexCandidates *candidates;
+};
+// Makes the visits of count passes in one walk of the index, each exactly as it would be made alone
+// (the same calls of its scorers and its candidates, in the same order); a segment is loaded once
+// for all the passes that take it, and decoded once.
+void CLex_Visit(CLex *lex, const CLexVisitPass *passes, size_t count);
+inline void CLex_Visit(CLex *lex, int depth, const CLexScorer &word, const CLexScorer &head,
+                       CLexCandidates *candidates) {
+    const CLexVisitPass pass = {depth, &word, &head, candidates};
+    CLex_Visit(lex, &pass, 1);
+}
 
 // ---- Segments (for the visit, the tools and the tests) --------------------------------------------
 
