@@ -367,8 +367,16 @@ int TypoScorer::Score(const char *candidate, size_t length, int floor, size_t sa
         --k;
     stepCount_ = k;
     stepsShared_ = SIZE_MAX;
-    int p = steps_[k].p, q = steps_[k].q, score = steps_[k].score;
-    if (TypoReach(length_, xl, p, q, score) < need) return 0;
+    // Most candidates are turned away here, on the steps they share with the one before.
+    if (TypoReach(length_, xl, steps_[k].p, steps_[k].q, steps_[k].score) < need) return 0;
+    return Continue(candidate, xl, need);
+}
+
+// The steps from the last state that holds on: out of line, so that the candidates turned away before
+// them cost only the few registers the checks need.
+[[gnu::noinline]] int TypoScorer::Continue(const char *candidate, int xl, int need) const {
+    const int full = length_ > 0 ? kPerByte * length_ : 1;
+    int p = steps_[stepCount_].p, q = steps_[stepCount_].q, score = steps_[stepCount_].score;
     const char *w = word_, *x = candidate;
     while (w[p] && x[q] && score > 0) {
         TypoStep(w, x, p, q, score);

@@ -61,6 +61,8 @@ class TypoScorer : public CLexScorer {
     };
 
   private:
+    int Continue(const char *candidate, int xl, int need) const;
+
     const char *word_;  // the caller's: it outlives the scorer
     int length_;
     // The steps of the last candidate scored, as far as it went: steps_[0] is the start, steps_[k] the
