@@ -981,15 +981,13 @@ struct PassState {
     bool followed;  // the word last decoded was the last this pass scored
 };
 
-}  // namespace
+constexpr size_t kMostPasses = 4;
 
-void CLex_Visit(CLex *lex, const CLexVisitPass *passes, size_t count) {
-    if (!lex || !passes) return;
-    constexpr size_t kMostPasses = 4;
-    if (count > kMostPasses) {
-        CLex_Visit(lex, passes + kMostPasses, count - kMostPasses);
-        count = kMostPasses;
-    }
+// The walk of CLex_Visit for count passes (1 to kMostPasses); Count, when not 0, is count known at
+// compile time, which lets the walk of a single pass go without its loops over the passes.
+template <size_t Count>
+void Walk(CLex *lex, const CLexVisitPass *passes, size_t count) {
+    if (Count != 0) count = Count;
     PassState state[kMostPasses];
     for (size_t k = 0; k < count; ++k) {
         if (!passes[k].candidates || !passes[k].word || !passes[k].head) return;
@@ -1082,6 +1080,20 @@ void CLex_Visit(CLex *lex, const CLexVisitPass *passes, size_t count) {
             }
         }
     }
+}
+
+}  // namespace
+
+void CLex_Visit(CLex *lex, const CLexVisitPass *passes, size_t count) {
+    if (!lex || !passes || count == 0) return;
+    if (count > kMostPasses) {
+        CLex_Visit(lex, passes + kMostPasses, count - kMostPasses);
+        count = kMostPasses;
+    }
+    if (count == 1)
+        Walk<1>(lex, passes, 1);
+    else
+        Walk<0>(lex, passes, count);
 }
 
 }  // namespace orta
