@@ -503,10 +503,18 @@ CandidateList::~CandidateList() {
     free(entries_);
 }
 
+size_t CandidateList::SeenSlot(const char *word, size_t length) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < length; ++i)
+        h = (h ^ U(word[i])) * 16777619u;
+    return (h ^ (h >> 16)) & (kSeenSlots - 1);
+}
+
 bool CandidateList::Allocate(int capacity) {
     free(entries_);
     entries_ = nullptr;
     capacity_ = count_ = 0;
+    memset(seen_, 0, sizeof seen_);
     if (capacity <= 0) return true;
     entries_ = static_cast<Candidate *>(g_candidateAlloc(sizeof(Candidate) * static_cast<size_t>(capacity)));
     if (!entries_) return false;
@@ -522,10 +530,18 @@ void CandidateList::Offer(const char *word, int score) {
     int place = 0;
     while (place < count_ && entries_[place].score >= score)
         ++place;
-    for (int i = 0; i < count_; ++i) {
-        if (CompareExact(entries_[i].word, word) == 0) return;
+    const size_t slot = SeenSlot(word, length);
+    if (seen_[slot] > 0) {
+        for (int i = 0; i < count_; ++i) {
+            if (CompareExact(entries_[i].word, word) == 0) return;
+        }
     }
     const int kept = count_ < capacity_ ? count_ : capacity_ - 1;  // a full list drops its last entry
+    if (kept < count_) {
+        const Candidate &dropped = entries_[count_ - 1];
+        --seen_[SeenSlot(dropped.word, StrLength(dropped.word))];
+    }
+    ++seen_[slot];
     memmove(entries_ + place + 1, entries_ + place, sizeof(Candidate) * static_cast<size_t>(kept - place));
     StrCopy(entries_[place].word, word, sizeof entries_[place].word);
     entries_[place].score = static_cast<int16_t>(score);
@@ -535,6 +551,7 @@ void CandidateList::Offer(const char *word, int score) {
 void CandidateList::Remove(const char *word) {
     for (int i = 0; i < count_; ++i) {
         if (CompareExact(entries_[i].word, word) != 0) continue;
+        --seen_[SeenSlot(entries_[i].word, StrLength(entries_[i].word))];
         memmove(entries_ + i, entries_ + i + 1, sizeof(Candidate) * static_cast<size_t>(count_ - i - 1));
         --count_;
         return;

@@ -130,13 +130,21 @@ class CandidateList : public TLexCandidates, public CLexCandidates {
 
     int count() const { return count_; }
     int capacity() const { return capacity_; }
+    // A word changed through at() is no longer known to the list: change words only once the
+    // offers and removals are done (the case transfer of the output does).
     Candidate &at(int i) { return entries_[i]; }
     const Candidate &at(int i) const { return entries_[i]; }
 
   private:
+    // How many entries have a word of each hash value (of kSeenSlots): a word whose count is 0 is not
+    // in the list, which is searched only for the others.
+    static constexpr size_t kSeenSlots = 1024;
+    static size_t SeenSlot(const char *word, size_t length);
+
     Candidate *entries_ = nullptr;
     int capacity_ = 0;
     int count_ = 0;
+    uint16_t seen_[kSeenSlots] = {};  // a list holds at most INT16_MAX entries
 };
 
 // ---- Weights of the Best ranking -------------------------------------------------------------------

@@ -639,6 +639,41 @@ TEST(CandidateList, RemoveTakesTheWordOutWhereverItStands) {
     }
 }
 
+// Offers and removals in any order, words dropping out and coming back: the list holds what one that
+// searched all its entries for every offer would hold (no word twice, a word gone can come again).
+TEST(CandidateList, AgreesWithAListThatSearchesEveryEntry) {
+    std::mt19937 random(20270104);
+    for (const int capacity : {1, 2, 5, 16}) {
+        CandidateList list;
+        ASSERT_TRUE(list.Allocate(capacity));
+        Suggestions model;  // best first, equal scores in the order offered
+        for (int step = 0; step < 4000; ++step) {
+            const std::string word = "w" + std::to_string(random() % 40);
+            if (random() % 4 == 0) {
+                list.Remove(word.c_str());
+                for (size_t i = 0; i < model.size(); ++i)
+                    if (model[i].first == word) {
+                        model.erase(model.begin() + static_cast<long>(i));
+                        break;
+                    }
+            } else {
+                const int score = 1 + static_cast<int>(random() % 100);
+                list.Offer(word.c_str(), score);
+                const bool full = static_cast<int>(model.size()) == capacity;
+                const bool held = std::any_of(model.begin(), model.end(), [&](const auto &e) { return e.first == word; });
+                if (!held && !(full && model.back().second >= score)) {
+                    if (full) model.pop_back();
+                    size_t place = 0;
+                    while (place < model.size() && model[place].second >= score)
+                        ++place;
+                    model.insert(model.begin() + static_cast<long>(place), {word, score});
+                }
+            }
+            ASSERT_EQ(Entries(list), model) << "capacity " << capacity << " step " << step;
+        }
+    }
+}
+
 // ---- Visits with scorers ----------------------------------------------------------------------------
 
 // Every offer a visit makes, in order, to a candidate list it stands in front of.
