@@ -213,9 +213,13 @@ class NearScorer : public CLexScorer {
         const int m = static_cast<int>(length);
         if (m >= ORTA_WORD_SIZE) return 0;
         if (static_cast<int>(same) > done_) same = static_cast<size_t>(done_);
+        // Lengths further apart than the bound take more edits than it: the rows of the bytes shared
+        // with the candidate before are all that still hold.
+        if (m - n_ > bound_ || n_ - m > bound_) {
+            done_ = static_cast<int>(same);
+            return 0;
+        }
         if (!Rows(candidate, static_cast<int>(same), m)) return 0;
-        // Outside the band the distance is over the bound (and the cell was never worked out).
-        if (m - n_ > bound_ || n_ - m > bound_) return 0;
         const int distance = rows_[m][n_];
         return distance <= limit_ ? 100 - 30 * distance : 0;
     }
