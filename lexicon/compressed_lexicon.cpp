@@ -14,6 +14,7 @@
 #include "engine/orta_chars.h"
 #include "lexicon/commonness_coder.h"
 #include "lexicon/crc32c.h"
+#include "lexicon/segment_words.h"
 
 namespace orta {
 
@@ -66,6 +67,8 @@ void FreeSuffixes(CLexSuffixes *table) {
 void FreeSegment(CLexIndexRecord *entry) {
     free(entry->data);
     free(entry->checkpoints);
+    CLex_FreeSegmentWords(entry->words);
+    entry->words = nullptr;
     entry->data = nullptr;
     entry->checkpoints = nullptr;
     entry->checkpointCount = 0;
@@ -1033,7 +1036,20 @@ void Walk(CLex *lex, const CLexVisitPass *passes, size_t count) {
         // The words from one checkpoint to the next share the bytes the two checkpoints share (they lie
         // between them in order); a run every pass rules out on those is passed over, and the decoding
         // resumes at the checkpoint after it. The last run shares the key only.
-        const CLexIndexRecord &entry = lex->index[i];
+        CLexIndexRecord &entry = lex->index[i];
+        // Without a budget the segment's words are written out on its first visit and read from there.
+        if (!entry.words && lex->budget == 0) entry.words = CLex_WriteOutSegment(lex, i);
+        if (const CLexSegmentWords *words = entry.words) {
+            const char *word = words->text;
+            // Every pass that takes the segment scores each of its words: what a word shares with the
+            // one before it, it shares with the word that pass scored last.
+            for (uint32_t n = 0; n < words->count; ++n) {
+                for (size_t k = 0; k < count; ++k)
+                    if (state[k].takes) offer(k, word, words->lengths[n], words->shared[n]);
+                word += words->lengths[n] + 1;
+            }
+            continue;
+        }
         bool segmentTaken[kMostPasses];
         for (size_t k = 0; k < count; ++k)
             segmentTaken[k] = state[k].takes;

@@ -32,6 +32,8 @@ struct CLexCheckpoint {
 };
 constexpr uint32_t kCLexCheckpointEvery = 16;
 
+struct CLexSegmentWords;
+
 // One index entry: a short word held in its key (third key byte 0, offset and size 0), or a segment.
 struct CLexIndexRecord {
     uint32_t offset;   // from the start of section 5's payload
@@ -44,6 +46,9 @@ struct CLexIndexRecord {
     CLexCheckpoint *checkpoints;
     uint32_t checkpointCount;
     uint32_t wordCount;
+    // The segment's words written out whole (segment_words.h), by the first visit of the segment in a
+    // lexicon without a budget; freed with the segment.
+    CLexSegmentWords *words;
 };
 
 // A suffix table as read: terminated strings back to back, and where each one starts.

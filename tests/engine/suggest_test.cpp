@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/alloc.h"
 #include "engine/engine_int.h"
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
@@ -26,6 +27,7 @@
 #include "lexicon/compressed_lexicon.h"
 #include "lexicon/compressed_writer.h"
 #include "lexicon/lexicon_int.h"
+#include "lexicon/segment_words.h"
 #include "support/log_file.h"
 
 namespace {
@@ -742,8 +744,20 @@ TEST(Visit, OffersWhatScoringEveryWordWouldAndEachPassAsAlone) {
     TempDir dir;
     const std::string path = dir.File("visit.lex");
     ASSERT_TRUE(orta::WriteCLexFile(path, image, &error)) << error;
+    // Without a budget the visits read the words written out by the first visit of each segment (the
+    // first segment's write-out made to fail once, which leaves it decoded until the next visit); with
+    // a budget they decode, passing over runs.
+    for (const uint32_t budget : {0u, 1u << 20}) {
+    SCOPED_TRACE(budget);
     orta::CLex lex;
-    ASSERT_EQ(orta::CLex_Open(&lex, path.c_str(), 0), 0);
+    ASSERT_EQ(orta::CLex_Open(&lex, path.c_str(), budget), 0);
+    uint32_t first = lex.count;  // the first segment
+    for (uint32_t i = 0; i < lex.count; ++i) {
+        if (orta::CLex_IsShortWord(lex.index[i])) continue;
+        ASSERT_EQ(orta::loadSeg(&lex, i), 0);
+        if (first == lex.count) first = i;
+    }
+    bool failOnce = budget == 0;
     // In index order: short words and keys by their bytes, which is how words was sorted.
     const struct {
         const char *word;
@@ -759,7 +773,13 @@ TEST(Visit, OffersWhatScoringEveryWordWouldAndEachPassAsAlone) {
         const orta::TypoScorer typo(c.word), typoHead(head.c_str());
         const orta::PhoneticScorer sound(c.word), soundHead(head.c_str());
         OfferLog typoAlone(c.typoCapacity), soundAlone(c.soundCapacity);
+        if (failOnce) orta::FailAllocations(0);
         orta::CLex_Visit(&lex, c.typoDepth, typo, typoHead, &typoAlone);
+        if (failOnce) {
+            orta::ClearAllocationFaults();
+            failOnce = false;
+            EXPECT_EQ(lex.index[first].words, nullptr);
+        }
         orta::CLex_Visit(&lex, c.soundDepth, sound, soundHead, &soundAlone);
         EXPECT_EQ(typoAlone.got, ReferenceOffers(words, c.word, c.typoDepth, c.typoCapacity, TypoScore));
         EXPECT_EQ(soundAlone.got, ReferenceOffers(words, c.word, c.soundDepth, c.soundCapacity, PhoneticScore));
@@ -769,6 +789,11 @@ TEST(Visit, OffersWhatScoringEveryWordWouldAndEachPassAsAlone) {
         orta::CLex_Visit(&lex, passes, 2);
         EXPECT_EQ(typoTogether.got, typoAlone.got);
         EXPECT_EQ(soundTogether.got, soundAlone.got);
+    }
+    size_t writtenOut = 0;
+    for (uint32_t i = 0; i < lex.count; ++i)
+        writtenOut += lex.index[i].words ? 1 : 0;
+    EXPECT_EQ(writtenOut, budget == 0 ? 3u : 0u);
     }
 }
 
