@@ -14,6 +14,7 @@
 #include "engine/orta_chars.h"
 #include "engine/suggest_int.h"
 #include "lexicon/lexicon_int.h"
+#include "lexicon/segment_words.h"
 
 namespace orta {
 
@@ -386,6 +387,10 @@ int TypoScorer::Score(const char *candidate, size_t length, int floor, size_t sa
     return TypoFinish(length_, xl, p, q, score, full);
 }
 
+void TypoScorer::ScoreWords(const CLexSegmentWords &words, int *floor, CLexCandidates *candidates) const {
+    ScoreSegmentWords(*this, words, floor, candidates);
+}
+
 // The steps that start at x[0] to x[length - 2] read no byte past the prefix: they are the same for
 // every candidate that begins with it. The score only falls from there; the bytes the word has left
 // cannot pair with all of the candidate's (each candidate has at least length - q left); and when the
@@ -497,6 +502,10 @@ bool PhoneticScorer::MayScoreAbove(const char *prefix, size_t length, int floor)
         },
         length - 1);
     return same;
+}
+
+void PhoneticScorer::ScoreWords(const CLexSegmentWords &words, int *floor, CLexCandidates *candidates) const {
+    ScoreSegmentWords(*this, words, floor, candidates);
 }
 
 CandidateList::~CandidateList() {

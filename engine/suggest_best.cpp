@@ -23,6 +23,7 @@
 #include "engine/suggest_int.h"
 #include "lexicon/compressed_lexicon.h"
 #include "lexicon/lexicon_int.h"
+#include "lexicon/segment_words.h"
 
 namespace orta {
 
@@ -199,7 +200,7 @@ inline uint8_t Plain(uint8_t c) {
     return b ? b : ToSmallLetter(c);
 }
 
-class NearScorer : public CLexScorer {
+class NearScorer final : public CLexScorer {
   public:
     NearScorer(const uint8_t *w, int n, int bound) : n_(n), bound_(bound), limit_(bound) {
         for (int j = 0; j < n; ++j)
@@ -222,6 +223,9 @@ class NearScorer : public CLexScorer {
         if (!Rows(candidate, static_cast<int>(same), m)) return 0;
         const int distance = rows_[m][n_];
         return distance <= limit_ ? 100 - 30 * distance : 0;
+    }
+    void ScoreWords(const CLexSegmentWords &words, int *floor, CLexCandidates *candidates) const override {
+        ScoreSegmentWords(*this, words, floor, candidates);
     }
     // Whether a word that starts with the prefix can be within the bound. The rows it works out are
     // those of the prefix, which the candidates after it begin with.

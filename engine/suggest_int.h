@@ -48,11 +48,12 @@ int PhoneticScore(const char *word, const char *candidate);
 // counts) is worked out once per suggestion instead of once per candidate.
 
 // TypoScore(word, candidate) for a fixed word.
-class TypoScorer : public CLexScorer {
+class TypoScorer final : public CLexScorer {
   public:
     explicit TypoScorer(const char *word);
     using CLexScorer::Score;
     int Score(const char *candidate, size_t length, int floor, size_t same) const override;
+    void ScoreWords(const CLexSegmentWords &words, int *floor, CLexCandidates *candidates) const override;
     bool MayScoreAbove(const char *prefix, size_t length, int floor) const override;
 
     // Where the score stands between two of its steps: the next byte of each side and the score so far.
@@ -79,11 +80,12 @@ class TypoScorer : public CLexScorer {
 };
 
 // PhoneticScore(word, candidate) for a fixed word.
-class PhoneticScorer : public CLexScorer {
+class PhoneticScorer final : public CLexScorer {
   public:
     explicit PhoneticScorer(const char *word);
     using CLexScorer::Score;
     int Score(const char *candidate, size_t length, int floor, size_t same) const override;
+    void ScoreWords(const CLexSegmentWords &words, int *floor, CLexCandidates *candidates) const override;
     bool MayScoreAbove(const char *prefix, size_t length, int floor) const override;
 
   private:

@@ -954,6 +954,10 @@ int16_t CLex_Lookup(CLex *lex, const char *word, bool caseSensitive) {
     return ORTA_ERR_NOT_FOUND;
 }
 
+void CLexScorer::ScoreWords(const CLexSegmentWords &words, int *floor, CLexCandidates *candidates) const {
+    ScoreSegmentWords(*this, words, floor, candidates);
+}
+
 namespace {
 // A score function taken as a scorer: scores in full whatever the floor.
 class FunctionScorer : public CLexScorer {
@@ -1040,14 +1044,10 @@ void Walk(CLex *lex, const CLexVisitPass *passes, size_t count) {
         // Without a budget the segment's words are written out on its first visit and read from there.
         if (!entry.words && lex->budget == 0) entry.words = CLex_WriteOutSegment(lex, i);
         if (const CLexSegmentWords *words = entry.words) {
-            const char *word = words->text;
             // Every pass that takes the segment scores each of its words: what a word shares with the
             // one before it, it shares with the word that pass scored last.
-            for (uint32_t n = 0; n < words->count; ++n) {
-                for (size_t k = 0; k < count; ++k)
-                    if (state[k].takes) offer(k, word, words->lengths[n], words->shared[n]);
-                word += words->lengths[n] + 1;
-            }
+            for (size_t k = 0; k < count; ++k)
+                if (state[k].takes) passes[k].word->ScoreWords(*words, &state[k].floor, passes[k].candidates);
             continue;
         }
         bool segmentTaken[kMostPasses];

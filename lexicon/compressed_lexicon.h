@@ -185,6 +185,9 @@ class CLexScorer {
     int Score(const char *candidate, size_t length, int floor) const {
         return Score(candidate, length, floor, 0);
     }
+    // Scores and offers the written-out words of a segment in order, as a visit would one by one with
+    // Score (ScoreSegmentWords, segment_words.h); a scorer may do it without a call for each word.
+    virtual void ScoreWords(const CLexSegmentWords &words, int *floor, CLexCandidates *candidates) const;
     // False only when no candidate that begins with the length bytes at prefix (at least the three of
     // a key; none of them 0) can score above floor: a visit then passes over a segment, or a run of its
     // words, without decoding it.

@@ -28,6 +28,24 @@ CLexSegmentWords *CLex_WriteOutSegment(const CLex *lex, uint32_t i);
 // Frees what CLex_WriteOutSegment gave (null: nothing).
 void CLex_FreeSegmentWords(CLexSegmentWords *words);
 
+// Scores the words in order as a visit does one by one (each told what it shares with the one before)
+// and offers those above *floor, which is read again after each offer (never below 0). A scorer of a
+// final class is called directly, so that its checks come inline.
+template <typename Scorer, typename Candidates>
+void ScoreSegmentWords(const Scorer &scorer, const CLexSegmentWords &words, int *floor, Candidates *candidates) {
+    const char *word = words.text;
+    for (uint32_t n = 0; n < words.count; ++n) {
+        const size_t length = words.lengths[n];
+        const int s = scorer.Score(word, length, *floor, words.shared[n]);
+        if (s > *floor) {
+            candidates->Offer(word, s);
+            const int now = candidates->Floor();
+            *floor = now > 0 ? now : 0;
+        }
+        word += length + 1;
+    }
+}
+
 }  // namespace orta
 
 #endif  // ORTA_LEXICON_SEGMENT_WORDS_H
