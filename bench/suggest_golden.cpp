@@ -1,6 +1,8 @@
 // Writes every result ORTA_Suggest gives for a few thousand misspellings over a grid of depths, score
-// options, split suggestions, maximum counts and buffer sizes: the words (as written into the buffer),
-// the scores and the return code. Two runs of this program over different builds of the engine must
+// options, split suggestions, maximum counts, buffer sizes and both rankings: the words (as written into
+// the buffer), the scores and the return code. The Best ranking is also run after the session has
+// checked a text (the words it found correct, the language most of them are in, with a second
+// dictionary of another language open beside the first). Two runs of this program over different builds of the engine must
 // give identical files; it is how a change meant only to make suggestions faster is shown to change
 // no result.
 //
@@ -19,6 +21,8 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/compare/orta_walk.h"
+#include "bench/ranking/set_ranking.h"
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
 
@@ -61,14 +65,35 @@ struct Config {
     int16_t maxCount;
     int32_t size;   // buffer size given; -1: maxCount * 64 + 1
     size_t stride;  // every stride-th word only
+    int ranking = ORTA_RANKING_SPECIFIED;
+    bool walked = false;  // the session checks a text (and opens the second dictionary) first
 };
 
 std::string Describe(const Config &c) {
-    char line[160];
+    char line[200];
     snprintf(line, sizeof line,
-             "config depth=%u typo=%d phonetic=%d split=%d text=%d max=%d size=%d stride=%zu", c.depth,
-             c.typo, c.phonetic, c.split, c.text, c.maxCount, c.size, c.stride);
+             "config depth=%u typo=%d phonetic=%d split=%d text=%d max=%d size=%d stride=%zu ranking=%d "
+             "walked=%d",
+             c.depth, c.typo, c.phonetic, c.split, c.text, c.maxCount, c.size, c.stride, c.ranking, c.walked);
     return line;
+}
+
+// A dictionary of another language beside the first one: fr.lex in its directory.
+std::string SecondDictionary(const std::string &dictionary) {
+    const size_t slash = dictionary.rfind('/');
+    return (slash == std::string::npos ? std::string() : dictionary.substr(0, slash + 1)) + "fr.lex";
+}
+
+// A text for the session to check before it suggests: words of the list (some of them the corrections
+// of the misspellings, so that they count as seen), a few misspellings and a few French words.
+std::string MakeText(const std::vector<std::string> &list, const std::vector<std::string> &words) {
+    std::string text;
+    for (size_t i = 0; i < list.size(); i += 53)
+        text += list[i] + (i % 7 == 0 ? ". " : " ");
+    for (size_t i = 0; i < words.size(); i += 29)
+        text += words[i] + " ";
+    text += "le chat est sur la table avec une tasse de caf\xe9 et des fen\xeatres ouvertes.\n";
+    return text;
 }
 
 // A lexicon in memory beside the dictionary: words to offer, words it excludes, replacements.
@@ -94,6 +119,7 @@ void RunConfig(const Config &c, const std::string &dictionary, const std::vector
     ORTA_SetOption(sid, TypographicalSuggestions, c.typo);
     ORTA_SetOption(sid, PhoneticSuggestions, c.phonetic);
     ORTA_SetOption(sid, SuggestSplitWords, c.split);
+    if (!orta::bench::SetRanking(sid, c.ranking)) exit(1);
     const int16_t lex = ORTA_OpenLex(sid, dictionary.c_str(), 0);
     if (lex < 0) {
         fprintf(stderr, "suggest_golden: cannot open %s (%d)\n", dictionary.c_str(), lex);
@@ -101,6 +127,21 @@ void RunConfig(const Config &c, const std::string &dictionary, const std::vector
     }
     if (c.text) AddTextLexicon(sid, list);
     fprintf(out, "%s\n", Describe(c).c_str());
+    if (c.walked) {
+        const std::string second = SecondDictionary(dictionary);
+        const int16_t other = ORTA_OpenLex(sid, second.c_str(), 0);
+        if (other < 0) {
+            fprintf(stderr, "suggest_golden: cannot open %s (%d)\n", second.c_str(), other);
+            exit(1);
+        }
+        std::string text = MakeText(list, words);
+        const long reported = orta::bench::Walk(sid, text.data(), static_cast<uint32_t>(text.size()));
+        if (reported < 0) {
+            fprintf(stderr, "suggest_golden: the text check failed (%ld)\n", reported);
+            exit(1);
+        }
+        fprintf(out, "walked: %ld words reported\n", reported);
+    }
     const int32_t size = c.size < 0 ? c.maxCount * ORTA_WORD_SIZE + 1 : c.size;
     std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 1));
     std::vector<uint16_t> scores(static_cast<size_t>(c.maxCount > 0 ? c.maxCount : 1));
@@ -160,6 +201,22 @@ int main(int argc, char **argv) {
     for (const uint32_t depth : {150u, 0xFFFFu, 0x10032u})
         configs.push_back({depth, true, false, false, false, 8, -1, 7});
     configs.push_back({50u, false, false, true, true, 16, -1, 2});
+    // The Best ranking: it always gathers by spelling with the word cut in two, so only sound varies;
+    // then a text lexicon, other counts and buffers, and a session that has checked a text.
+    for (const uint32_t depth : {0u, 20u, 50u, 100u}) {
+        for (const bool phonetic : {false, true})
+            configs.push_back({depth, true, phonetic, true, false, 16, -1, 1, ORTA_RANKING_BEST});
+    }
+    configs.push_back({50u, false, false, false, false, 16, -1, 2, ORTA_RANKING_BEST});
+    for (const uint32_t depth : {30u, 100u})
+        configs.push_back({depth, true, true, true, true, 16, -1, 1, ORTA_RANKING_BEST});
+    for (const int16_t maxCount : {int16_t{0}, int16_t{1}, int16_t{5}, int16_t{40}})
+        configs.push_back({60u, true, true, true, false, maxCount, -1, 3, ORTA_RANKING_BEST});
+    for (const int32_t size : {0, 9, 120})
+        configs.push_back({60u, true, true, true, true, 16, size, 3, ORTA_RANKING_BEST});
+    for (const uint32_t depth : {50u, 100u})
+        configs.push_back({depth, true, true, true, true, 16, -1, 1, ORTA_RANKING_BEST, true});
+    configs.push_back({50u, true, false, true, false, 16, -1, 2, ORTA_RANKING_SPECIFIED, true});
 
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
     const size_t parallel = cores > 1 ? static_cast<size_t>(cores) : 1;

@@ -14,6 +14,7 @@
 #include "engine/orta_chars.h"
 #include "engine/suggest_int.h"
 #include "lexicon/lexicon_int.h"
+#include "lexicon/segment_words.h"
 
 namespace orta {
 
@@ -119,10 +120,15 @@ struct WordScorers {
     Scorer word, head;
 };
 
+// alongside: a pass to make in the same walk of a compressed lexicon, or null.
 void VisitLexicon(LexRecord *lex, const char *word, int depth, int (*score)(const char *, const char *),
-                  const CLexScorer &wordScorer, const CLexScorer &headScorer, CandidateList *list) {
+                  const CLexScorer &wordScorer, const CLexScorer &headScorer, CandidateList *list,
+                  const CLexVisitPass *alongside = nullptr) {
     if (lex->format == kCompressedLex) {
-        if (lex->compressed) CLex_Visit(lex->compressed, depth, wordScorer, headScorer, list);
+        if (!lex->compressed) return;
+        const CLexVisitPass passes[2] = {{depth, &wordScorer, &headScorer, list},
+                                         alongside ? *alongside : CLexVisitPass{}};
+        CLex_Visit(lex->compressed, passes, alongside ? 2 : 1);
     } else {
         TLex_Visit(&lex->text, word, score, list);
     }
@@ -150,8 +156,15 @@ bool Misspelled(SessionRecord *session, const char *word) {
     return (CheckWord(session, CheckSpelling, word, nullptr, 0) & ORTA_RESULT_MISSPELLED) != 0;
 }
 
-void Gather(SessionRecord *session, const char *word, int depth, CandidateList *list) {
+bool Gather(SessionRecord *session, const char *word, int depth, CandidateList *list,
+            const CLexVisitPass *alongside) {
     const uint32_t options = session->options;
+    if (alongside) {
+        int compressed = 0;
+        for (LexRecord *lex : session->lexicons)
+            compressed += lex && lex->format == kCompressedLex && lex->compressed ? 1 : 0;
+        if (compressed != 1 || !(options & TypographicalSuggestions)) alongside = nullptr;
+    }
     char head[4];  // what a compressed lexicon's keys are scored against
     StrCopy(head, word, sizeof head);
     const WordScorers<TypoScorer> typo(word, head);
@@ -162,12 +175,13 @@ void Gather(SessionRecord *session, const char *word, int depth, CandidateList *
         LexRecord *lex = session->lexicons[slot];
         if (!lex) continue;
         if (options & TypographicalSuggestions)
-            VisitLexicon(lex, word, depth, TypoScore, typo.word, typo.head, list);
+            VisitLexicon(lex, word, depth, TypoScore, typo.word, typo.head, list, alongside);
         if (options & PhoneticSuggestions)
             VisitLexicon(lex, word, depth, PhoneticScore, phonetic.word, phonetic.head, list);
     }
     // Scored by spelling whether or not the typographical suggestions are on.
     if (options & SuggestSplitWords) AddSplitCandidates(session, word, list);
+    return alongside != nullptr;
 }
 
 namespace {
@@ -335,17 +349,35 @@ int TypoScorer::Score(const char *candidate, size_t length, int floor, size_t sa
     const int xl = static_cast<int>(length);
     if (length_ >= ORTA_WORD_SIZE || length >= ORTA_WORD_SIZE) {
         stepCount_ = 0;
+        stepsShared_ = SIZE_MAX;
         return TypoCore(word_, length_, candidate, xl, RawScoreNeeded(floor, full));
     }
-    // The states of the last candidate that hold for this one (steps_[0] always does).
+    if (same < stepsShared_) stepsShared_ = same;
+    if (abs(xl - length_) > length_ / 2) return 0;
+    if (floor != needFloor_) {
+        needFloor_ = floor;
+        need_ = RawScoreNeeded(floor, full);
+    }
+    const int need = need_;
+    // The states of the last candidate stepped that hold for this one (steps_[0] always does). Each
+    // step moves q on by one or two, so steps_[k - 1].q is at least k - 1 and no state past
+    // stepsShared_ - 1 can hold: the search starts there.
     int k = stepCount_;
-    while (k > 0 && static_cast<size_t>(steps_[k - 1].q) + 2 > same)
+    if (stepsShared_ < static_cast<size_t>(k) + 1) k = stepsShared_ > 0 ? static_cast<int>(stepsShared_) - 1 : 0;
+    while (k > 0 && static_cast<size_t>(steps_[k - 1].q) + 2 > stepsShared_)
         --k;
     stepCount_ = k;
-    if (abs(xl - length_) > length_ / 2) return 0;
-    const int need = RawScoreNeeded(floor, full);
-    int p = steps_[k].p, q = steps_[k].q, score = steps_[k].score;
-    if (TypoReach(length_, xl, p, q, score) < need) return 0;
+    stepsShared_ = SIZE_MAX;
+    // Most candidates are turned away here, on the steps they share with the one before.
+    if (TypoReach(length_, xl, steps_[k].p, steps_[k].q, steps_[k].score) < need) return 0;
+    return Continue(candidate, xl, need);
+}
+
+// The steps from the last state that holds on: out of line, so that the candidates turned away before
+// them cost only the few registers the checks need.
+[[gnu::noinline]] int TypoScorer::Continue(const char *candidate, int xl, int need) const {
+    const int full = length_ > 0 ? kPerByte * length_ : 1;
+    int p = steps_[stepCount_].p, q = steps_[stepCount_].q, score = steps_[stepCount_].score;
     const char *w = word_, *x = candidate;
     while (w[p] && x[q] && score > 0) {
         TypoStep(w, x, p, q, score);
@@ -355,17 +387,31 @@ int TypoScorer::Score(const char *candidate, size_t length, int floor, size_t sa
     return TypoFinish(length_, xl, p, q, score, full);
 }
 
-// Every word of a segment begins with its key, and the steps that start at x[0] and x[1] read no byte
-// past the key's third: they are the same for all its words. The score only falls from there, so when
-// it is already below what the floor needs, none of them can be placed.
-bool TypoScorer::MayScoreAbove(const char *key, int floor) const {
-    if (floor < 0 || StrLength(key) < 3) return true;
+void TypoScorer::ScoreWords(const CLexSegmentWords &words, int *floor, CLexCandidates *candidates) const {
+    ScoreSegmentWords(*this, words, floor, candidates);
+}
+
+// The steps that start at x[0] to x[length - 2] read no byte past the prefix: they are the same for
+// every candidate that begins with it. The score only falls from there; the bytes the word has left
+// cannot pair with all of the candidate's (each candidate has at least length - q left); and when the
+// step at x[length - 1] meets bytes of different base letters it costs at least an extra byte, whatever
+// follows (a swap or another letter costs more). When what is left is below what the floor needs, none
+// of them can be placed.
+bool TypoScorer::MayScoreAbove(const char *prefix, size_t length, int floor) const {
+    if (floor < 0 || length < 3) return true;
     const int full = length_ > 0 ? kPerByte * length_ : 1;
     const int need = RawScoreNeeded(floor, full);
+    const int known = static_cast<int>(length);
     int p = 0, q = 0, score = full;
-    while (word_[p] && q <= 1 && score > 0)
-        TypoStep(word_, key, p, q, score);
-    return score >= need && score > 0;
+    while (word_[p] && q + 1 < known && score > 0)
+        TypoStep(word_, prefix, p, q, score);
+    if (score <= 0 || score < need) return false;
+    const int unpaired = (known - q) - (length_ - p);  // at least this many of the candidate's bytes
+    if (unpaired > 0 && score - kExtraByteCost * unpaired < need) return false;
+    if (word_[p] && q + 1 == known && BaseLetter[U(word_[p])] != BaseLetter[U(prefix[q])] &&
+        score - kExtraByteCost < need)
+        return false;
+    return true;
 }
 
 void PhoneticKey(const char *word, char *key, size_t size) {
@@ -439,33 +485,45 @@ int PhoneticScorer::Score(const char *candidate, size_t length, int, size_t) con
     return (both - ValuesCountedDifferently(count_, countX)) * 100 / both;
 }
 
-// The codes of a word's first two bytes depend on its first three bytes alone (a pair reads the byte
-// after it, and the run and vowel rules only what came before), and they begin the word's key. When
-// they already differ from the start of this word's key, every candidate with these first three
-// bytes scores 0, which is no score above a floor of 0 or more.
-bool PhoneticScorer::MayScoreAbove(const char *key, int floor) const {
-    if (cut_ || floor < 0 || StrLength(key) < 3) return true;
+// The codes of a word's first length - 1 bytes depend on its first length bytes alone (a pair reads
+// the byte after it, and the run and vowel rules only what came before), and they begin the word's key.
+// When they already differ from the start of this word's key, every candidate that begins with the
+// prefix scores 0, which is no score above a floor of 0 or more.
+bool PhoneticScorer::MayScoreAbove(const char *prefix, size_t length, int floor) const {
+    if (cut_ || floor < 0 || length < 3) return true;
     size_t n = 0;
     bool same = true;
     ForEachKeyCode(
-        key,
+        prefix,
         [&](uint8_t code) {
             same = U(key_[n]) == code;
             ++n;
             return same;
         },
-        2);
+        length - 1);
     return same;
+}
+
+void PhoneticScorer::ScoreWords(const CLexSegmentWords &words, int *floor, CLexCandidates *candidates) const {
+    ScoreSegmentWords(*this, words, floor, candidates);
 }
 
 CandidateList::~CandidateList() {
     free(entries_);
 }
 
+size_t CandidateList::SeenSlot(const char *word, size_t length) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < length; ++i)
+        h = (h ^ U(word[i])) * 16777619u;
+    return (h ^ (h >> 16)) & (kSeenSlots - 1);
+}
+
 bool CandidateList::Allocate(int capacity) {
     free(entries_);
     entries_ = nullptr;
     capacity_ = count_ = 0;
+    memset(seen_, 0, sizeof seen_);
     if (capacity <= 0) return true;
     entries_ = static_cast<Candidate *>(g_candidateAlloc(sizeof(Candidate) * static_cast<size_t>(capacity)));
     if (!entries_) return false;
@@ -481,10 +539,18 @@ void CandidateList::Offer(const char *word, int score) {
     int place = 0;
     while (place < count_ && entries_[place].score >= score)
         ++place;
-    for (int i = 0; i < count_; ++i) {
-        if (CompareExact(entries_[i].word, word) == 0) return;
+    const size_t slot = SeenSlot(word, length);
+    if (seen_[slot] > 0) {
+        for (int i = 0; i < count_; ++i) {
+            if (CompareExact(entries_[i].word, word) == 0) return;
+        }
     }
     const int kept = count_ < capacity_ ? count_ : capacity_ - 1;  // a full list drops its last entry
+    if (kept < count_) {
+        const Candidate &dropped = entries_[count_ - 1];
+        --seen_[SeenSlot(dropped.word, StrLength(dropped.word))];
+    }
+    ++seen_[slot];
     memmove(entries_ + place + 1, entries_ + place, sizeof(Candidate) * static_cast<size_t>(kept - place));
     StrCopy(entries_[place].word, word, sizeof entries_[place].word);
     entries_[place].score = static_cast<int16_t>(score);
@@ -494,6 +560,7 @@ void CandidateList::Offer(const char *word, int score) {
 void CandidateList::Remove(const char *word) {
     for (int i = 0; i < count_; ++i) {
         if (CompareExact(entries_[i].word, word) != 0) continue;
+        --seen_[SeenSlot(entries_[i].word, StrLength(entries_[i].word))];
         memmove(entries_ + i, entries_ + i + 1, sizeof(Candidate) * static_cast<size_t>(count_ - i - 1));
         --count_;
         return;

@@ -23,6 +23,7 @@
 #include "engine/suggest_int.h"
 #include "lexicon/compressed_lexicon.h"
 #include "lexicon/lexicon_int.h"
+#include "lexicon/segment_words.h"
 
 namespace orta {
 
@@ -155,11 +156,20 @@ struct Entry {
 
 class Candidates {
   public:
+    Candidates() { memset(slots_, 0xFF, sizeof slots_); }
+
     // The entry of word, made when there is room; null when there is none.
     Entry *Add(const char *word) {
-        for (int i = 0; i < count_; ++i)
-            if (CompareExact(entries_[i].word, word) == 0) return &entries_[i];
+        // The entries are found through a table of their indexes by the hash of the word (-1: free),
+        // which has room for every entry at half its size.
+        uint32_t h = 2166136261u;
+        for (const char *p = word; *p; ++p)
+            h = (h ^ U(*p)) * 16777619u;
+        uint32_t slot = h & (kSlots - 1);
+        for (; slots_[slot] >= 0; slot = (slot + 1) & (kSlots - 1))
+            if (CompareExact(entries_[slots_[slot]].word, word) == 0) return &entries_[slots_[slot]];
         if (count_ == kMaxCandidates || StrLength(word) >= sizeof entries_[0].word) return nullptr;
+        slots_[slot] = static_cast<int16_t>(count_);
         Entry &e = entries_[count_++];
         StrCopy(e.word, word, sizeof e.word);
         e.specified = 0;
@@ -171,7 +181,10 @@ class Candidates {
     Entry &at(int i) { return entries_[i]; }
 
   private:
+    static constexpr uint32_t kSlots = 1024;
+    static_assert(kSlots >= 2 * kMaxCandidates && (kSlots & (kSlots - 1)) == 0, "a power of two, half free");
     Entry entries_[kMaxCandidates];
+    int16_t slots_[kSlots];
     int count_ = 0;
 };
 
@@ -187,13 +200,13 @@ inline uint8_t Plain(uint8_t c) {
     return b ? b : ToSmallLetter(c);
 }
 
-class NearScorer : public CLexScorer {
+class NearScorer final : public CLexScorer {
   public:
     NearScorer(const uint8_t *w, int n, int bound) : n_(n), bound_(bound), limit_(bound) {
         for (int j = 0; j < n; ++j)
             w_[j] = Plain(w[j]);
         for (int j = 0; j <= n; ++j)
-            rows_[0][j] = j;
+            rows_[0][j] = j <= bound ? j : bound + 1;
     }
     using CLexScorer::Score;
     // 100 less 30 an edit, for a candidate within the bound; 0 beyond it.
@@ -201,31 +214,48 @@ class NearScorer : public CLexScorer {
         const int m = static_cast<int>(length);
         if (m >= ORTA_WORD_SIZE) return 0;
         if (static_cast<int>(same) > done_) same = static_cast<size_t>(done_);
-        for (int k = static_cast<int>(same) + 1; k <= m; ++k) {
-            c_[k - 1] = Plain(U(candidate[k - 1]));
-            if (!Row(k)) {
-                done_ = k - 1;
-                return 0;
-            }
+        // Lengths further apart than the bound take more edits than it: the rows of the bytes shared
+        // with the candidate before are all that still hold.
+        if (m - n_ > bound_ || n_ - m > bound_) {
+            done_ = static_cast<int>(same);
+            return 0;
         }
-        done_ = m;
+        if (!Rows(candidate, static_cast<int>(same), m)) return 0;
         const int distance = rows_[m][n_];
         return distance <= limit_ ? 100 - 30 * distance : 0;
     }
-    // Whether a word that starts with the key can be within the bound.
-    bool MayScoreAbove(const char *key, int) const override {
-        done_ = 0;
-        for (int k = 1; k <= 3 && key[k - 1]; ++k) {
-            c_[k - 1] = Plain(U(key[k - 1]));
-            if (!Row(k)) return false;
-            done_ = k;
-        }
-        return true;
+    void ScoreWords(const CLexSegmentWords &words, int *floor, CLexCandidates *candidates) const override {
+        ScoreSegmentWords(*this, words, floor, candidates);
+    }
+    // Whether a word that starts with the prefix can be within the bound. The rows it works out are
+    // those of the prefix, which the candidates after it begin with.
+    bool MayScoreAbove(const char *prefix, size_t length, int) const override {
+        const int m = static_cast<int>(length < ORTA_WORD_SIZE ? length : ORTA_WORD_SIZE - 1);
+        int same = 0;
+        while (same < done_ && same < m && c_[same] == Plain(U(prefix[same])))
+            ++same;
+        return Rows(prefix, same, m);
     }
 
   private:
+    // Rows same + 1 to m for the candidate (its first same bytes those of the rows already worked
+    // out); false, with done_ at the last row that is within the bound, when one is not.
+    bool Rows(const char *candidate, int same, int m) const {
+        for (int k = same + 1; k <= m; ++k) {
+            c_[k - 1] = Plain(U(candidate[k - 1]));
+            if (!Row(k)) {
+                done_ = k - 1;
+                return false;
+            }
+        }
+        done_ = m;
+        return true;
+    }
+
     // Works out row k (the candidate's first k bytes, c_[0..k-1]); false when every cell is over the
-    // bound, so that no longer candidate can come back within it.
+    // bound, so that no longer candidate can come back within it. Only the cells within the bound of
+    // the diagonal can be within it; those either side of them are set just over it, which is all
+    // the next row and the final distance read of them.
     bool Row(int k) const {
         // A word that does not start as the typed word does (its first letter, or its second when the
         // two are swapped) is allowed one edit less: misspellings rarely touch the first letter, and
@@ -233,9 +263,12 @@ class NearScorer : public CLexScorer {
         if (k == 1) limit_ = (c_[0] == w_[0] || (n_ > 1 && c_[0] == w_[1])) ? bound_ : bound_ - 1;
         int *r = rows_[k];
         const int *p = rows_[k - 1];
-        r[0] = k;
+        const int over = bound_ + 1;
+        const int lo = k - bound_ > 1 ? k - bound_ : 1, hi = k + bound_ < n_ ? k + bound_ : n_;
+        r[0] = k <= bound_ ? k : over;
+        r[lo - 1] = lo - 1 == 0 ? r[0] : over;
         int least = r[0];
-        for (int j = 1; j <= n_; ++j) {
+        for (int j = lo; j <= hi; ++j) {
             int v = p[j - 1] + (c_[k - 1] == w_[j - 1] ? 0 : 1);
             v = std::min(v, p[j] + 1);
             v = std::min(v, r[j - 1] + 1);
@@ -244,6 +277,7 @@ class NearScorer : public CLexScorer {
             r[j] = v;
             least = std::min(least, v);
         }
+        if (hi + 1 <= n_) r[hi + 1] = over;
         return least <= limit_;
     }
 
@@ -251,7 +285,7 @@ class NearScorer : public CLexScorer {
     int n_, bound_;
     mutable uint8_t c_[ORTA_WORD_SIZE];
     mutable int rows_[ORTA_WORD_SIZE + 1][ORTA_WORD_SIZE + 1];
-    mutable int done_ = 0;  // rows_[0..done_] belong to the last candidate scored
+    mutable int done_ = 0;  // rows_[0..done_] belong to c_[0..done_ - 1], the last candidate or prefix
     mutable int limit_ = 0;  // the bound for the candidate whose first byte row 1 holds
 };
 
@@ -260,7 +294,9 @@ class NearHeadScorer : public CLexScorer {
   public:
     explicit NearHeadScorer(const NearScorer &near) : near_(near) {}
     using CLexScorer::Score;
-    int Score(const char *key, size_t, int, size_t) const override { return near_.MayScoreAbove(key, 0) ? 100 : 0; }
+    int Score(const char *key, size_t length, int, size_t) const override {
+        return near_.MayScoreAbove(key, length, 0) ? 100 : 0;
+    }
 
   private:
     const NearScorer &near_;
@@ -268,21 +304,41 @@ class NearHeadScorer : public CLexScorer {
 
 // Every word of the session's compressed lexicons within two edits of the folded word w (n bytes; one
 // edit for words of three letters or fewer, which have too many neighbours at two), the closest first
-// when there are more than the list holds.
-void AddNearWords(SessionRecord *session, const uint8_t *w, int n, Candidates *out) {
-    CandidateList near;
-    if (!near.Allocate(kNearWords)) return;
-    const NearScorer scorer(w, n, n <= 3 ? 1 : 2);
-    const NearHeadScorer head(scorer);
-    for (LexRecord *lex : session->lexicons) {
-        // Depth 1: a segment is loaded only when its key scores above 98, which the head scorer gives
-        // exactly the keys a near word can start with.
-        if (lex && lex->format == kCompressedLex && lex->compressed) CLex_Visit(lex->compressed, 1, scorer, head, &near);
+// when there are more than the list holds. The walk of a lexicon may be made alongside another (Pass),
+// or by Walk.
+class NearWords {
+  public:
+    NearWords(const uint8_t *w, int n) : scorer_(w, n, n <= 3 ? 1 : 2), head_(scorer_) {
+        ready_ = near_.Allocate(kNearWords);
     }
-    for (int i = 0; i < near.count(); ++i) {
-        if (!Misspelled(session, near.at(i).word)) out->Add(near.at(i).word);
+    // Depth 1: a segment is loaded only when its key scores above 98, which the head scorer gives
+    // exactly the keys a near word can start with. Null when the list could not be had.
+    const CLexVisitPass *Pass() {
+        pass_ = {1, &scorer_, &head_, &near_};
+        return ready_ ? &pass_ : nullptr;
     }
-}
+    // Walks every compressed lexicon of the session, in the order of their slots.
+    void Walk(SessionRecord *session) {
+        if (!ready_) return;
+        for (LexRecord *lex : session->lexicons) {
+            if (lex && lex->format == kCompressedLex && lex->compressed)
+                CLex_Visit(lex->compressed, 1, scorer_, head_, &near_);
+        }
+    }
+    // The words found that the session finds correct.
+    void AddTo(SessionRecord *session, Candidates *out) {
+        for (int i = 0; i < near_.count(); ++i) {
+            if (!Misspelled(session, near_.at(i).word)) out->Add(near_.at(i).word);
+        }
+    }
+
+  private:
+    CandidateList near_;
+    bool ready_;
+    const NearScorer scorer_;
+    const NearHeadScorer head_;
+    CLexVisitPass pass_ = {};
+};
 
 // The commonness bonus of a word: from the first compressed lexicon that holds the word and has
 // classes; 0 when none has.
@@ -343,12 +399,16 @@ void GatherBest(SessionRecord *session, const char *typed, const char *working, 
     }
     Candidates &candidates = *held;
 
-    // The specified candidates, always by spelling and by sound and with the word cut in two.
+    // The specified candidates, always by spelling and with the word cut in two; the walk of the words
+    // within two edits made in the same walk of the lexicon when it can be.
     CandidateList pool;
     if (!pool.Allocate(kPoolSize)) return;
+    uint8_t w[ORTA_WORD_SIZE];
+    const int n = Folded(working, w);
+    NearWords nearWords(w, n);
     const uint32_t options = session->options;
     session->options |= TypographicalSuggestions | SuggestSplitWords;
-    Gather(session, working, depth, &pool);
+    const bool walked = Gather(session, working, depth, &pool, nearWords.Pass());
     session->options = options;
     for (int i = 0; i < pool.count(); ++i) {
         if (Entry *e = candidates.Add(pool.at(i).word)) e->specified = pool.at(i).score;
@@ -364,9 +424,8 @@ void GatherBest(SessionRecord *session, const char *typed, const char *working, 
         }
     }
 
-    uint8_t w[ORTA_WORD_SIZE];
-    const int n = Folded(working, w);
-    AddNearWords(session, w, n, &candidates);
+    if (!walked) nearWords.Walk(session);
+    nearWords.AddTo(session, &candidates);
     const BestWeights &k = g_bestWeights;
     const int mainSlot = MainLanguageSlot(session);
     bool typedCapital = false;

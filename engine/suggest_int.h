@@ -48,12 +48,13 @@ int PhoneticScore(const char *word, const char *candidate);
 // counts) is worked out once per suggestion instead of once per candidate.
 
 // TypoScore(word, candidate) for a fixed word.
-class TypoScorer : public CLexScorer {
+class TypoScorer final : public CLexScorer {
   public:
     explicit TypoScorer(const char *word);
     using CLexScorer::Score;
     int Score(const char *candidate, size_t length, int floor, size_t same) const override;
-    bool MayScoreAbove(const char *key, int floor) const override;
+    void ScoreWords(const CLexSegmentWords &words, int *floor, CLexCandidates *candidates) const override;
+    bool MayScoreAbove(const char *prefix, size_t length, int floor) const override;
 
     // Where the score stands between two of its steps: the next byte of each side and the score so far.
     struct Step {
@@ -61,6 +62,8 @@ class TypoScorer : public CLexScorer {
     };
 
   private:
+    int Continue(const char *candidate, int xl, int need) const;
+
     const char *word_;  // the caller's: it outlives the scorer
     int length_;
     // The steps of the last candidate scored, as far as it went: steps_[0] is the start, steps_[k] the
@@ -69,15 +72,21 @@ class TypoScorer : public CLexScorer {
     // long as they read only bytes the two candidates share.
     mutable Step steps_[ORTA_WORD_SIZE + 1];
     mutable int stepCount_ = 0;  // steps_[0] to steps_[stepCount_] hold
+    // How many first bytes the candidate the steps were taken for shares with the candidate of the last
+    // call: a candidate turned away on its length alone leaves the steps as they were.
+    mutable size_t stepsShared_ = 0;
+    // The raw score a final score above needFloor_ needs, worked out when the floor changes.
+    mutable int needFloor_ = -1, need_ = 0;
 };
 
 // PhoneticScore(word, candidate) for a fixed word.
-class PhoneticScorer : public CLexScorer {
+class PhoneticScorer final : public CLexScorer {
   public:
     explicit PhoneticScorer(const char *word);
     using CLexScorer::Score;
     int Score(const char *candidate, size_t length, int floor, size_t same) const override;
-    bool MayScoreAbove(const char *key, int floor) const override;
+    void ScoreWords(const CLexSegmentWords &words, int *floor, CLexCandidates *candidates) const override;
+    bool MayScoreAbove(const char *prefix, size_t length, int floor) const override;
 
   private:
     const char *word_;  // the caller's: it outlives the scorer
@@ -123,13 +132,21 @@ class CandidateList : public TLexCandidates, public CLexCandidates {
 
     int count() const { return count_; }
     int capacity() const { return capacity_; }
+    // A word changed through at() is no longer known to the list: change words only once the
+    // offers and removals are done (the case transfer of the output does).
     Candidate &at(int i) { return entries_[i]; }
     const Candidate &at(int i) const { return entries_[i]; }
 
   private:
+    // How many entries have a word of each hash value (of kSeenSlots): a word whose count is 0 is not
+    // in the list, which is searched only for the others.
+    static constexpr size_t kSeenSlots = 1024;
+    static size_t SeenSlot(const char *word, size_t length);
+
     Candidate *entries_ = nullptr;
     int capacity_ = 0;
     int count_ = 0;
+    uint16_t seen_[kSeenSlots] = {};  // a list holds at most INT16_MAX entries
 };
 
 // ---- Weights of the Best ranking -------------------------------------------------------------------
@@ -168,7 +185,11 @@ bool Misspelled(SessionRecord *session, const char *word);
 
 // The specified ranking: every lexicon's candidates for the working word by spelling and by sound (as
 // the session's options ask), and the word cut in two, into list by their scores.
-void Gather(SessionRecord *session, const char *word, int depth, CandidateList *list);
+// alongside: a visit of another kind to make in the same walk as the one by spelling of the session's
+// compressed lexicon, when it has exactly one and the session suggests by spelling (the visit is the
+// same as when made alone); true when it was made.
+bool Gather(SessionRecord *session, const char *word, int depth, CandidateList *list,
+            const CLexVisitPass *alongside = nullptr);
 
 // The Best ranking (engine/suggest_best.cpp): the same candidates and more, ordered by weighted edits,
 // sound, commonness, case and what the session has seen; typed is the word as found in the text,

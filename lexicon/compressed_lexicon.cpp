@@ -14,6 +14,7 @@
 #include "engine/orta_chars.h"
 #include "lexicon/commonness_coder.h"
 #include "lexicon/crc32c.h"
+#include "lexicon/segment_words.h"
 
 namespace orta {
 
@@ -66,6 +67,8 @@ void FreeSuffixes(CLexSuffixes *table) {
 void FreeSegment(CLexIndexRecord *entry) {
     free(entry->data);
     free(entry->checkpoints);
+    CLex_FreeSegmentWords(entry->words);
+    entry->words = nullptr;
     entry->data = nullptr;
     entry->checkpoints = nullptr;
     entry->checkpointCount = 0;
@@ -964,6 +967,10 @@ int16_t CLex_Lookup(CLex *lex, const char *word, bool caseSensitive) {
     return ORTA_ERR_NOT_FOUND;
 }
 
+void CLexScorer::ScoreWords(const CLexSegmentWords &words, int *floor, CLexCandidates *candidates) const {
+    ScoreSegmentWords(*this, words, floor, candidates);
+}
+
 namespace {
 // A score function taken as a scorer: scores in full whatever the floor.
 class FunctionScorer : public CLexScorer {
@@ -984,42 +991,138 @@ void CLex_Visit(CLex *lex, const char *word, int depth, CLexScore score, CLexCan
     CLex_Visit(lex, depth, FunctionScorer(score, word), FunctionScorer(score, head), candidates);
 }
 
-void CLex_Visit(CLex *lex, int depth, const CLexScorer &word, const CLexScorer &head,
-                CLexCandidates *candidates) {
-    if (!lex || !candidates) return;
-    // A key scores at least 100 - depth exactly when its score is above 99 - depth.
-    const int keyFloor = 99 - depth;
-    // Only scores above floor can enter the list. It changes only through Offer, so it is read again
-    // after each offer and nowhere else.
-    int floor = candidates->Floor();
-    if (floor < 0) floor = 0;  // only scores of 1 and more are ever offered
-    auto offer = [&](const char *candidate, size_t length, size_t same) {
-        const int s = word.Score(candidate, length, floor, same);
-        if (s <= floor) return;
-        candidates->Offer(candidate, s);
-        floor = candidates->Floor();
-        if (floor < 0) floor = 0;
+namespace {
+
+// What a walk knows of one of its passes.
+struct PassState {
+    int keyFloor;   // a key scores at least 100 - depth exactly when its score is above 99 - depth
+    int floor;      // only scores above it can enter the list: read again after each offer
+    bool takes;     // the pass takes the current segment (or run)
+    bool followed;  // the word last decoded was the last this pass scored
+};
+
+constexpr size_t kMostPasses = 4;
+
+// The walk of CLex_Visit for count passes (1 to kMostPasses); Count, when not 0, is count known at
+// compile time, which lets the walk of a single pass go without its loops over the passes.
+template <size_t Count>
+void Walk(CLex *lex, const CLexVisitPass *passes, size_t count) {
+    if (Count != 0) count = Count;
+    PassState state[kMostPasses];
+    for (size_t k = 0; k < count; ++k) {
+        if (!passes[k].candidates || !passes[k].word || !passes[k].head) return;
+        state[k].keyFloor = 99 - passes[k].depth;
+        // Only scores of 1 and more are ever offered. The floor changes only through Offer, so it is
+        // read again after each offer and nowhere else.
+        state[k].floor = passes[k].candidates->Floor();
+        if (state[k].floor < 0) state[k].floor = 0;
+    }
+    auto offer = [&](size_t k, const char *candidate, size_t length, size_t same) {
+        const int s = passes[k].word->Score(candidate, length, state[k].floor, same);
+        if (s <= state[k].floor) return;
+        passes[k].candidates->Offer(candidate, s);
+        state[k].floor = passes[k].candidates->Floor();
+        if (state[k].floor < 0) state[k].floor = 0;
     };
     for (uint32_t i = 0; i < lex->count; ++i) {
         char key[kKeySize + 1];
         memcpy(key, lex->index[i].key, kKeySize);
         key[kKeySize] = '\0';
         if (CLex_IsShortWord(lex->index[i])) {
-            offer(key, StrLength(key), 0);
+            for (size_t k = 0; k < count; ++k)
+                offer(k, key, StrLength(key), 0);
             continue;
         }
         // The pre-test on the key spares loading segments that cannot hold anything close.
-        if (head.Score(key, kKeySize, keyFloor) <= keyFloor) continue;
-        if (loadSeg(lex, i) != 0) continue;
+        bool any = false;
+        for (size_t k = 0; k < count; ++k) {
+            state[k].takes = passes[k].head->Score(key, kKeySize, state[k].keyFloor) > state[k].keyFloor;
+            any = any || state[k].takes;
+        }
+        if (!any || loadSeg(lex, i) != 0) continue;
         // The load above stays (it is the pre-test's decision, and it moves the budget's use clock);
         // only the decoding of words that could not be placed is spared. The floor only rises during
-        // a visit, so a segment it rules out at its start stays ruled out.
-        if (!word.MayScoreAbove(key, floor)) continue;
-        Decoder d(lex, lex->index[i]);
-        // After the first word each one keeps kept() bytes of the word before it, the word last scored.
-        for (bool first = true; d.Next(); first = false)
-            offer(d.word(), d.length(), first ? 0 : d.kept());
+        // a visit, so what it rules out stays ruled out.
+        any = false;
+        for (size_t k = 0; k < count; ++k) {
+            state[k].takes = state[k].takes && passes[k].word->MayScoreAbove(key, kKeySize, state[k].floor);
+            state[k].followed = false;
+            any = any || state[k].takes;
+        }
+        if (!any) continue;
+        // The words from one checkpoint to the next share the bytes the two checkpoints share (they lie
+        // between them in order); a run every pass rules out on those is passed over, and the decoding
+        // resumes at the checkpoint after it. The last run shares the key only.
+        CLexIndexRecord &entry = lex->index[i];
+        // Without a budget the segment's words are written out on its first visit and read from there.
+        if (!entry.words && lex->budget == 0) entry.words = CLex_WriteOutSegment(lex, i);
+        if (const CLexSegmentWords *words = entry.words) {
+            // Every pass that takes the segment scores each of its words: what a word shares with the
+            // one before it, it shares with the word that pass scored last.
+            for (size_t k = 0; k < count; ++k)
+                if (state[k].takes) passes[k].word->ScoreWords(*words, &state[k].floor, passes[k].candidates);
+            continue;
+        }
+        bool segmentTaken[kMostPasses];
+        for (size_t k = 0; k < count; ++k)
+            segmentTaken[k] = state[k].takes;
+        Decoder d(lex, entry);
+        bool inStep = true;  // the decoder stands before the first word of the run
+        for (uint32_t r = 0; r < entry.checkpointCount; ++r) {
+            const CLexCheckpoint &from = entry.checkpoints[r];
+            size_t shared = kKeySize;
+            if (r + 1 < entry.checkpointCount) {
+                const char *a = from.word, *b = entry.checkpoints[r + 1].word;
+                shared = 0;
+                while (a[shared] && a[shared] == b[shared])
+                    ++shared;
+            }
+            any = false;
+            for (size_t k = 0; k < count; ++k) {
+                state[k].takes = segmentTaken[k] &&
+                                 (shared <= kKeySize || passes[k].word->MayScoreAbove(from.word, shared, state[k].floor));
+                if (!state[k].takes) state[k].followed = false;
+                any = any || state[k].takes;
+            }
+            if (!any) {
+                inStep = false;
+                continue;
+            }
+            uint32_t n = 0;
+            if (!inStep) {
+                // After a run passed over, the word last scored is not the one before: nothing shared.
+                d.Resume(from);
+                for (size_t k = 0; k < count; ++k) {
+                    if (!state[k].takes) continue;
+                    offer(k, d.word(), d.length(), 0);
+                    state[k].followed = true;
+                }
+                n = 1;
+                inStep = true;
+            }
+            for (; n < kCLexCheckpointEvery && d.Next(); ++n) {
+                for (size_t k = 0; k < count; ++k) {
+                    if (!state[k].takes) continue;
+                    offer(k, d.word(), d.length(), state[k].followed ? d.kept() : 0);
+                    state[k].followed = true;
+                }
+            }
+        }
     }
+}
+
+}  // namespace
+
+void CLex_Visit(CLex *lex, const CLexVisitPass *passes, size_t count) {
+    if (!lex || !passes || count == 0) return;
+    if (count > kMostPasses) {
+        CLex_Visit(lex, passes + kMostPasses, count - kMostPasses);
+        count = kMostPasses;
+    }
+    if (count == 1)
+        Walk<1>(lex, passes, 1);
+    else
+        Walk<0>(lex, passes, count);
 }
 
 }  // namespace orta

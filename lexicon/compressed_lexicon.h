@@ -32,6 +32,8 @@ struct CLexCheckpoint {
 };
 constexpr uint32_t kCLexCheckpointEvery = 16;
 
+struct CLexSegmentWords;
+
 // One index entry: a short word held in its key (third key byte 0, offset and size 0), or a segment.
 struct CLexIndexRecord {
     uint32_t offset;   // from the start of section 5's payload
@@ -44,6 +46,9 @@ struct CLexIndexRecord {
     CLexCheckpoint *checkpoints;
     uint32_t checkpointCount;
     uint32_t wordCount;
+    // The segment's words written out whole (segment_words.h), by the first visit of the segment in a
+    // lexicon without a budget; freed with the segment.
+    CLexSegmentWords *words;
 };
 
 // A suffix table as read: terminated strings back to back, and where each one starts.
@@ -184,10 +189,15 @@ class CLexScorer {
     int Score(const char *candidate, size_t length, int floor) const {
         return Score(candidate, length, floor, 0);
     }
-    // False only when no candidate that begins with these three bytes (terminated) can score above
-    // floor: a visit then passes over a segment without decoding it.
-    virtual bool MayScoreAbove(const char *key, int floor) const {
-        (void)key;
+    // Scores and offers the written-out words of a segment in order, as a visit would one by one with
+    // Score (ScoreSegmentWords, segment_words.h); a scorer may do it without a call for each word.
+    virtual void ScoreWords(const CLexSegmentWords &words, int *floor, CLexCandidates *candidates) const;
+    // False only when no candidate that begins with the length bytes at prefix (at least the three of
+    // a key; none of them 0) can score above floor: a visit then passes over a segment, or a run of its
+    // words, without decoding it.
+    virtual bool MayScoreAbove(const char *prefix, size_t length, int floor) const {
+        (void)prefix;
+        (void)length;
         (void)floor;
         return true;
     }
@@ -198,9 +208,21 @@ class CLexScorer {
 // word) only when score(first three bytes of word, the segment's key) is at least 100 - depth. A
 // segment that cannot be loaded is skipped. Only scores of at least 1 are offered.
 void CLex_Visit(CLex *lex, const char *word, int depth, CLexScore score, CLexCandidates *candidates);
-// The same visit with scorers: word scores against the word, head against its first three bytes.
-void CLex_Visit(CLex *lex, int depth, const CLexScorer &word, const CLexScorer &head,
-                CLexCandidates *candidates);
+// One visit with scorers: word scores against the word, head against its first three bytes.
+struct CLexVisitPass {
+    int depth;
+    const CLexScorer *word, *head;
+    CLexCandidates *candidates;
+};
+// Makes the visits of count passes in one walk of the index, each exactly as it would be made alone
+// (the same calls of its scorers and its candidates, in the same order); a segment is loaded once
+// for all the passes that take it, and decoded once.
+void CLex_Visit(CLex *lex, const CLexVisitPass *passes, size_t count);
+inline void CLex_Visit(CLex *lex, int depth, const CLexScorer &word, const CLexScorer &head,
+                       CLexCandidates *candidates) {
+    const CLexVisitPass pass = {depth, &word, &head, candidates};
+    CLex_Visit(lex, &pass, 1);
+}
 
 // ---- Segments (for the visit, the tools and the tests) --------------------------------------------
 

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/alloc.h"
 #include "engine/engine_int.h"
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
@@ -26,6 +27,7 @@
 #include "lexicon/compressed_lexicon.h"
 #include "lexicon/compressed_writer.h"
 #include "lexicon/lexicon_int.h"
+#include "lexicon/segment_words.h"
 #include "support/log_file.h"
 
 namespace {
@@ -243,21 +245,26 @@ class ScorerCheck {
         if (gotTypo != typo) ++typoStops;
         Bounded(gotTypo, typo, typoFloor, c, "typo");
         Bounded(sound_.Score(c.c_str(), c.size(), soundFloor, same), sound, soundFloor, c, "sound");
-        if (c.size() < 3 || ::testing::Test::HasFatalFailure()) return;
-        const std::string key = c.substr(0, 3);
-        if (!typo_.MayScoreAbove(key.c_str(), typoFloor)) {
-            ++typoKeysRuledOut;
-            ASSERT_LE(typo, typoFloor) << Pair(c) << " key ruled out";
-        }
-        if (!sound_.MayScoreAbove(key.c_str(), soundFloor)) {
-            ++soundKeysRuledOut;
-            ASSERT_LE(sound, soundFloor) << Pair(c) << " key ruled out";
+        if (::testing::Test::HasFatalFailure()) return;
+        // Every prefix of three bytes or more: the key of a segment, and the bytes a run of its words
+        // shares.
+        for (size_t length = 3; length <= c.size(); ++length) {
+            const std::string prefix = c.substr(0, length);
+            if (!typo_.MayScoreAbove(prefix.c_str(), length, typoFloor)) {
+                ++(length == 3 ? typoKeysRuledOut : typoPrefixesRuledOut);
+                ASSERT_LE(typo, typoFloor) << Pair(c) << " prefix " << length << " ruled out";
+            }
+            if (!sound_.MayScoreAbove(prefix.c_str(), length, soundFloor)) {
+                ++(length == 3 ? soundKeysRuledOut : soundPrefixesRuledOut);
+                ASSERT_LE(sound, soundFloor) << Pair(c) << " prefix " << length << " ruled out";
+            }
         }
     }
 
     // How often the typographical scorer answered below the reference score (it stopped early), and
-    // how often each scorer ruled out a key.
+    // how often each scorer ruled out a key, or a longer prefix.
     int typoStops = 0, typoKeysRuledOut = 0, soundKeysRuledOut = 0;
+    int typoPrefixesRuledOut = 0, soundPrefixesRuledOut = 0;
 
   private:
     std::string Pair(const std::string &c) const { return Printable(word_) + " / " + Printable(c); }
@@ -372,6 +379,7 @@ TEST(Scorers, SeededSweepOverEveryByteValue) {
         }
     };
     int typoStops = 0, typoKeysRuledOut = 0, soundKeysRuledOut = 0;
+    int typoPrefixesRuledOut = 0, soundPrefixesRuledOut = 0;
     // Pairs of the same key, and among them the pairs that count 0xFF differently.
     int soundAbove = 0, soundAboveWithY = 0;
     for (int round = 0; round < 3000; ++round) {
@@ -401,6 +409,8 @@ TEST(Scorers, SeededSweepOverEveryByteValue) {
         typoStops += check.typoStops;
         typoKeysRuledOut += check.typoKeysRuledOut;
         soundKeysRuledOut += check.soundKeysRuledOut;
+        typoPrefixesRuledOut += check.typoPrefixesRuledOut;
+        soundPrefixesRuledOut += check.soundPrefixesRuledOut;
     }
     // The sweep reached what it is for.
     EXPECT_GT(soundAbove, 1000);
@@ -408,6 +418,8 @@ TEST(Scorers, SeededSweepOverEveryByteValue) {
     EXPECT_GT(typoStops, 1000);
     EXPECT_GT(typoKeysRuledOut, 1000);
     EXPECT_GT(soundKeysRuledOut, 1000);
+    EXPECT_GT(typoPrefixesRuledOut, 1000);
+    EXPECT_GT(soundPrefixesRuledOut, 1000);
 }
 
 // ---- Scores ----------------------------------------------------------------------------------------
@@ -626,6 +638,162 @@ TEST(CandidateList, RemoveTakesTheWordOutWhereverItStands) {
         list.Offer("e10", 10);
         EXPECT_EQ(list.count(), 4);
         EXPECT_EQ(std::string(list.at(3).word), gone == "zzz" ? "d60" : "e10");
+    }
+}
+
+// Offers and removals in any order, words dropping out and coming back: the list holds what one that
+// searched all its entries for every offer would hold (no word twice, a word gone can come again).
+TEST(CandidateList, AgreesWithAListThatSearchesEveryEntry) {
+    std::mt19937 random(20270104);
+    for (const int capacity : {1, 2, 5, 16}) {
+        CandidateList list;
+        ASSERT_TRUE(list.Allocate(capacity));
+        Suggestions model;  // best first, equal scores in the order offered
+        for (int step = 0; step < 4000; ++step) {
+            const std::string word = "w" + std::to_string(random() % 40);
+            if (random() % 4 == 0) {
+                list.Remove(word.c_str());
+                for (size_t i = 0; i < model.size(); ++i)
+                    if (model[i].first == word) {
+                        model.erase(model.begin() + static_cast<long>(i));
+                        break;
+                    }
+            } else {
+                const int score = 1 + static_cast<int>(random() % 100);
+                list.Offer(word.c_str(), score);
+                const bool full = static_cast<int>(model.size()) == capacity;
+                const bool held = std::any_of(model.begin(), model.end(), [&](const auto &e) { return e.first == word; });
+                if (!held && !(full && model.back().second >= score)) {
+                    if (full) model.pop_back();
+                    size_t place = 0;
+                    while (place < model.size() && model[place].second >= score)
+                        ++place;
+                    model.insert(model.begin() + static_cast<long>(place), {word, score});
+                }
+            }
+            ASSERT_EQ(Entries(list), model) << "capacity " << capacity << " step " << step;
+        }
+    }
+}
+
+// ---- Visits with scorers ----------------------------------------------------------------------------
+
+// Every offer a visit makes, in order, to a candidate list it stands in front of.
+class OfferLog : public orta::CLexCandidates {
+  public:
+    explicit OfferLog(int capacity) { EXPECT_TRUE(list_.Allocate(capacity)); }
+    void Offer(const char *word, int score) override {
+        got.emplace_back(word, score);
+        list_.Offer(word, score);
+    }
+    int Floor() const override { return list_.Floor(); }
+    std::vector<std::pair<std::string, int>> got;
+
+  private:
+    CandidateList list_;
+};
+
+// What a visit must offer: in index order (the short words, then each segment whose key passes the
+// pre-test), every word whose exact score is above the floor of the list as it stands.
+std::vector<std::pair<std::string, int>> ReferenceOffers(const std::vector<std::string> &sortedWords,
+                                                          const std::string &word, int depth, int capacity,
+                                                          int (*score)(const char *, const char *)) {
+    CandidateList list;
+    EXPECT_TRUE(list.Allocate(capacity));
+    const std::string head = word.substr(0, 3);
+    std::vector<std::pair<std::string, int>> out;
+    for (const std::string &c : sortedWords) {
+        if (c.size() >= 3 && score(head.c_str(), c.substr(0, 3).c_str()) < 100 - depth) continue;
+        const int s = score(word.c_str(), c.c_str());
+        const int floor = std::max(0, list.Floor());
+        if (s <= floor) continue;
+        out.emplace_back(c, s);
+        list.Offer(c.c_str(), s);
+    }
+    return out;
+}
+
+// A visit passes over runs of a segment's words that its scorer rules out on the bytes they share, and
+// over words the scorer turns away on the way; whatever it passes over, it offers what a visit that
+// scored every word in full would have offered. Several passes made in one walk offer each what it
+// offers alone. Three segments of 300 words each, sharing long prefixes so that whole runs between
+// checkpoints can be ruled out, and short words.
+TEST(Visit, OffersWhatScoringEveryWordWouldAndEachPassAsAlone) {
+    std::vector<std::string> words = {"a", "ca", "do"};
+    const char *const kKeys[] = {"cat", "cot", "dog"};
+    const char kLetters[] = "aeilnorst";
+    for (const char *key : kKeys)
+        for (int i = 0; i < 300; ++i) {
+            std::string w = key;
+            for (int v = i; w.size() < 3 + 1 + static_cast<size_t>(i % 5); v /= 9)
+                w += kLetters[v % 9];
+            words.push_back(w);
+        }
+    // Runs of words both scorers rule out for "catnose" (catbbbb...), runs only the typographical one
+    // rules out (catnnnnnnn... sounds the same), words close to it after them, and more runs after those.
+    for (const char *stem : {"catbbbb", "catnnnnnnn", "catzzzz"})
+        for (int i = 0; i < 40; ++i)
+            words.push_back(std::string(stem) + kLetters[i / 9] + kLetters[i % 9]);
+    for (const char *close : {"catnos", "catnose", "catnosed", "catnoses", "catnosy", "catnote", "catnotes",
+                              "catnoze", "catnse", "catose", "catnsoe"})
+        words.push_back(close);
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    std::string image, error;
+    ASSERT_TRUE(orta::BuildCLex(words, {}, &image, nullptr, &error)) << error;
+    TempDir dir;
+    const std::string path = dir.File("visit.lex");
+    ASSERT_TRUE(orta::WriteCLexFile(path, image, &error)) << error;
+    // Without a budget the visits read the words written out by the first visit of each segment (the
+    // first segment's write-out made to fail once, which leaves it decoded until the next visit); with
+    // a budget they decode, passing over runs.
+    for (const uint32_t budget : {0u, 1u << 20}) {
+    SCOPED_TRACE(budget);
+    orta::CLex lex;
+    ASSERT_EQ(orta::CLex_Open(&lex, path.c_str(), budget), 0);
+    uint32_t first = lex.count;  // the first segment
+    for (uint32_t i = 0; i < lex.count; ++i) {
+        if (orta::CLex_IsShortWord(lex.index[i])) continue;
+        ASSERT_EQ(orta::loadSeg(&lex, i), 0);
+        if (first == lex.count) first = i;
+    }
+    bool failOnce = budget == 0;
+    // In index order: short words and keys by their bytes, which is how words was sorted.
+    const struct {
+        const char *word;
+        int typoDepth, soundDepth, typoCapacity, soundCapacity;
+    } cases[] = {
+        {"catnose", 50, 100, 16, 16}, {"catnose", 100, 0, 3, 40},   {"catnose", 0, 0, 1, 1},
+        {"catnnose", 20, 20, 5, 5},   {"cotaster", 30, 60, 1, 5},   {"dogeaten", 100, 100, 40, 2},
+        {"cattle", 10, 100, 16, 16},  {"atnose", 100, 50, 8, 8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.word);
+        const std::string head = std::string(c.word).substr(0, 3);
+        const orta::TypoScorer typo(c.word), typoHead(head.c_str());
+        const orta::PhoneticScorer sound(c.word), soundHead(head.c_str());
+        OfferLog typoAlone(c.typoCapacity), soundAlone(c.soundCapacity);
+        if (failOnce) orta::FailAllocations(0);
+        orta::CLex_Visit(&lex, c.typoDepth, typo, typoHead, &typoAlone);
+        if (failOnce) {
+            orta::ClearAllocationFaults();
+            failOnce = false;
+            EXPECT_EQ(lex.index[first].words, nullptr);
+        }
+        orta::CLex_Visit(&lex, c.soundDepth, sound, soundHead, &soundAlone);
+        EXPECT_EQ(typoAlone.got, ReferenceOffers(words, c.word, c.typoDepth, c.typoCapacity, TypoScore));
+        EXPECT_EQ(soundAlone.got, ReferenceOffers(words, c.word, c.soundDepth, c.soundCapacity, PhoneticScore));
+        OfferLog typoTogether(c.typoCapacity), soundTogether(c.soundCapacity);
+        const orta::CLexVisitPass passes[] = {{c.typoDepth, &typo, &typoHead, &typoTogether},
+                                              {c.soundDepth, &sound, &soundHead, &soundTogether}};
+        orta::CLex_Visit(&lex, passes, 2);
+        EXPECT_EQ(typoTogether.got, typoAlone.got);
+        EXPECT_EQ(soundTogether.got, soundAlone.got);
+    }
+    size_t writtenOut = 0;
+    for (uint32_t i = 0; i < lex.count; ++i)
+        writtenOut += lex.index[i].words ? 1 : 0;
+    EXPECT_EQ(writtenOut, budget == 0 ? 3u : 0u);
     }
 }
 
