@@ -181,13 +181,18 @@ struct Piece {
 // a line again, a block, the allocations) is lost in it. A line longer than a piece makes it longer.
 constexpr uint32_t kDefaultPieceBytes = 256u << 10;
 
-uint32_t PieceBytes() {
-    // Tests make it small, so that small texts are cut into many pieces.
-    if (const char *v = getenv("ORTA_LIST_PIECE_BYTES")) {
+// A size the environment variable name sets (tests make sizes small, so that small texts are cut many
+// times), else fallback.
+uint32_t SizeFromEnvironment(const char *name, uint32_t fallback) {
+    if (const char *v = getenv(name)) {
         const long n = strtol(v, nullptr, 10);
         if (n > 0) return static_cast<uint32_t>(std::min<long>(n, INT32_MAX));
     }
-    return kDefaultPieceBytes;
+    return fallback;
+}
+
+uint32_t PieceBytes() {
+    return SizeFromEnvironment("ORTA_LIST_PIECE_BYTES", kDefaultPieceBytes);
 }
 
 // Where the first piece that ends at or after at ends: right after the first line end at or after
@@ -377,12 +382,7 @@ int ListPieces(int16_t sid, const ListOptions &o, const std::string &input, std:
 constexpr uint32_t kDefaultJobBytes = 256u << 10;
 
 uint32_t JobBytes() {
-    // Tests make it small, so that small texts are cut at many line ends.
-    if (const char *v = getenv("ORTA_LIST_JOB_BYTES")) {
-        const long n = strtol(v, nullptr, 10);
-        if (n > 0) return static_cast<uint32_t>(std::min<long>(n, INT32_MAX));
-    }
-    return kDefaultJobBytes;
+    return SizeFromEnvironment("ORTA_LIST_JOB_BYTES", kDefaultJobBytes);
 }
 
 // How many workers bytes of input deserve, at most jobs.
