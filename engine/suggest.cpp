@@ -335,7 +335,35 @@ int TypoScore(const char *word, const char *candidate) {
                     static_cast<int>(StrLength(candidate)), kNoBound);
 }
 
-TypoScorer::TypoScorer(const char *word) : word_(word), length_(static_cast<int>(StrLength(word))) {
+// The highest final raw score that a candidate of xl bytes with letter mask x can reach against a word
+// of wl bytes with mask w (see CLex_LetterMask), full its full score.
+//
+// Why it holds: call a byte paired when a step takes it together with a byte of the other side of the
+// same base letter (the same byte, a case or accent difference, either byte of a swap, the byte after
+// an extra one); the paired bytes pair off one to one, so the two sides have equally many unpaired
+// bytes but for the difference of their lengths. A step takes at most one unpaired byte of each side,
+// and a step that takes one costs at least 40 (an extra byte 40, a swap 50, another letter 50 or
+// 100); each byte left over at the end costs 40. So the score loses at least 40 for each unpaired byte
+// of the side with more of them. A bit set in x and not in w is a base letter the word has no byte
+// of: at least one unpaired byte of the candidate each, and the other way round for the word.
+inline int TypoLettersReach(uint32_t w, int wl, uint32_t x, int xl, int full) {
+    const int d = xl - wl;  // the candidate's unpaired bytes less the word's
+    // Both bit counts at once, the one in the high half of v, the other in the low, without the
+    // library call a bit count is where the target has no instruction for it: the sums of bit pairs,
+    // then of nibbles, then of bytes; bytes 3 and 7 of the product hold the sums of each half's bytes.
+    uint64_t v = (uint64_t{x & ~w} << 32) | (w & ~x);
+    v -= (v >> 1) & 0x5555555555555555u;
+    v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    v *= 0x01010101u;
+    const int onlyX = static_cast<int>(v >> 56), onlyW = static_cast<int>((v >> 24) & 0xFF);
+    const int unpairedX = onlyX > onlyW + d ? onlyX : onlyW + d;  // at least that many
+    const int most = d < 0 ? unpairedX - d : unpairedX;
+    return full - kExtraByteCost * most;
+}
+
+TypoScorer::TypoScorer(const char *word)
+    : word_(word), length_(static_cast<int>(StrLength(word))), letters_(CLex_LetterMask(word, StrLength(word))) {
     steps_[0] = {0, 0, length_ > 0 ? kPerByte * length_ : 1};
 }
 
@@ -387,8 +415,32 @@ int TypoScorer::Score(const char *candidate, size_t length, int floor, size_t sa
     return TypoFinish(length_, xl, p, q, score, full);
 }
 
+// ScoreSegmentWords with a word passed over without a call when its letters alone rule it out: the
+// steps kept are then still those of the last candidate scored, which the next one shares the least
+// of the shared counts since with (the words come in order).
 void TypoScorer::ScoreWords(const CLexSegmentWords &words, int *floor, CLexCandidates *candidates) const {
-    ScoreSegmentWords(*this, words, floor, candidates);
+    const int full = length_ > 0 ? kPerByte * length_ : 1;
+    int need = RawScoreNeeded(*floor, full);
+    size_t same = 0;  // what the word shares with the last one scored
+    const char *word = words.text;
+    for (uint32_t n = 0; n < words.count; ++n) {
+        const size_t length = words.lengths[n];
+        const size_t shared = words.shared[n];
+        if (shared < same) same = shared;
+        if (TypoLettersReach(letters_, length_, words.letters[n], static_cast<int>(length), full) < need) {
+            word += length + 1;
+            continue;
+        }
+        const int s = Score(word, length, *floor, same);
+        same = SIZE_MAX;
+        if (s > *floor) {
+            candidates->Offer(word, s);
+            const int now = candidates->Floor();
+            *floor = now > 0 ? now : 0;
+            need = RawScoreNeeded(*floor, full);
+        }
+        word += length + 1;
+    }
 }
 
 // The steps that start at x[0] to x[length - 2] read no byte past the prefix: they are the same for

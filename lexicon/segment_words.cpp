@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "engine/alloc.h"
+#include "engine/orta_chars.h"
 #include "lexicon/compressed_lexicon.h"
 
 namespace orta {
@@ -28,6 +29,7 @@ int SizeWord(void *context, const char *, const char *word) {
 }
 
 struct Filling {
+    uint32_t *letters;
     uint8_t *lengths, *shared;
     char *text, *end;
     const char *previous;  // the word before, as written out
@@ -44,6 +46,7 @@ int FillWord(void *context, const char *, const char *word) {
     if (f.previous)
         while (f.previous[same] && f.previous[same] == word[same])
             ++same;
+    f.letters[f.n] = CLex_LetterMask(word, length);
     f.lengths[f.n] = static_cast<uint8_t>(length);
     f.shared[f.n] = static_cast<uint8_t>(same);
     memcpy(f.text, word, length + 1);
@@ -55,22 +58,33 @@ int FillWord(void *context, const char *, const char *word) {
 
 }  // namespace
 
+uint32_t CLex_LetterMask(const char *word, size_t length) {
+    uint32_t mask = 0;
+    for (size_t i = 0; i < length; ++i)
+        mask |= uint32_t{1} << (BaseLetter[static_cast<uint8_t>(word[i])] & 31);
+    return mask;
+}
+
 CLexSegmentWords *CLex_WriteOutSegment(const CLex *lex, uint32_t i) {
     if (!lex || i >= lex->count || !lex->index[i].data) return nullptr;
     Sizing sizing;
     scanSeg(lex, i, nullptr, SizeWord, &sizing);
     if (sizing.tooLong || sizing.count == 0) return nullptr;
-    const size_t bytes = sizeof(CLexSegmentWords) + 2 * size_t{sizing.count} + sizing.text;
+    // The masks come first, where the header leaves them aligned.
+    static_assert(sizeof(CLexSegmentWords) % alignof(uint32_t) == 0, "masks aligned after the header");
+    const size_t bytes = sizeof(CLexSegmentWords) + (sizeof(uint32_t) + 2) * size_t{sizing.count} + sizing.text;
     uint8_t *block = static_cast<uint8_t *>(EngineAlloc(bytes));
     if (!block) return nullptr;
     CLexSegmentWords *words = reinterpret_cast<CLexSegmentWords *>(block);
-    uint8_t *lengths = block + sizeof(CLexSegmentWords);
+    uint32_t *letters = reinterpret_cast<uint32_t *>(block + sizeof(CLexSegmentWords));
+    uint8_t *lengths = reinterpret_cast<uint8_t *>(letters + sizing.count);
     uint8_t *shared = lengths + sizing.count;
     char *text = reinterpret_cast<char *>(shared + sizing.count);
-    Filling filling = {lengths, shared, text, text + sizing.text, nullptr, 0, sizing.count};
+    Filling filling = {letters, lengths, shared, text, text + sizing.text, nullptr, 0, sizing.count};
     scanSeg(lex, i, nullptr, FillWord, &filling);
     words->count = filling.n;
     words->bytes = bytes;
+    words->letters = letters;
     words->lengths = lengths;
     words->shared = shared;
     words->text = text;
