@@ -335,31 +335,36 @@ int TypoScore(const char *word, const char *candidate) {
                     static_cast<int>(StrLength(candidate)), kNoBound);
 }
 
-// The highest final raw score that a candidate of xl bytes with letter mask x can reach against a word
-// of wl bytes with mask w (see CLex_LetterMask), full its full score.
+// How many unpaired bytes the side with more of them has at least, for a candidate of xl bytes with
+// letter mask x against a word of wl bytes with mask w (see CLex_LetterMask): each costs the final raw
+// score at least kExtraByteCost.
 //
 // Why it holds: call a byte paired when a step takes it together with a byte of the other side of the
 // same base letter (the same byte, a case or accent difference, either byte of a swap, the byte after
-// an extra one); the paired bytes pair off one to one, so the two sides have equally many unpaired
-// bytes but for the difference of their lengths. A step takes at most one unpaired byte of each side,
-// and a step that takes one costs at least 40 (an extra byte 40, a swap 50, another letter 50 or
-// 100); each byte left over at the end costs 40. So the score loses at least 40 for each unpaired byte
-// of the side with more of them. A bit set in x and not in w is a base letter the word has no byte
-// of: at least one unpaired byte of the candidate each, and the other way round for the word.
-inline int TypoLettersReach(uint32_t w, int wl, uint32_t x, int xl, int full) {
-    const int d = xl - wl;  // the candidate's unpaired bytes less the word's
-    // Both bit counts at once, the one in the high half of v, the other in the low, without the
-    // library call a bit count is where the target has no instruction for it: the sums of bit pairs,
-    // then of nibbles, then of bytes; bytes 3 and 7 of the product hold the sums of each half's bytes.
+// an extra one); the paired bytes pair off one to one, so each side has its length less the pairs
+// unpaired. A step takes at most one unpaired byte of each side, and a step that takes one costs at
+// least 40 (an extra byte 40, a swap 50, another letter 50 or 100); each byte left over at the end
+// costs 40. So the score loses at least 40 for each unpaired byte of the side with more of them. A
+// bit set in x and not in w is a base letter the word has no byte of: at least one unpaired byte of
+// the candidate each, and the other way round; and the side that is longer by n has n more.
+inline int TypoLettersUnpaired(uint32_t w, int wl, uint32_t x, int xl) {
+    // Both bit counts at once, one in each half of v, without the library call a bit count is where
+    // the target has no instruction for it: the sums of bit pairs, then of nibbles, then of bytes;
+    // bytes 3 and 7 of the product hold the sums of each half's bytes.
     uint64_t v = (uint64_t{x & ~w} << 32) | (w & ~x);
     v -= (v >> 1) & 0x5555555555555555u;
     v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
     v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
     v *= 0x01010101u;
     const int onlyX = static_cast<int>(v >> 56), onlyW = static_cast<int>((v >> 24) & 0xFF);
-    const int unpairedX = onlyX > onlyW + d ? onlyX : onlyW + d;  // at least that many
-    const int most = d < 0 ? unpairedX - d : unpairedX;
-    return full - kExtraByteCost * most;
+    const int d = xl - wl;
+    const int x2 = onlyX + (d < 0 ? -d : 0), w2 = onlyW + (d > 0 ? d : 0);
+    return x2 > w2 ? x2 : w2;
+}
+
+// How many unpaired bytes (TypoLettersUnpaired) still leave a raw score of need: -1 when none do.
+inline int TypoUnpairedAllowed(int need, int full) {
+    return need > full ? -1 : (full - need) / kExtraByteCost;
 }
 
 TypoScorer::TypoScorer(const char *word)
@@ -415,31 +420,51 @@ int TypoScorer::Score(const char *candidate, size_t length, int floor, size_t sa
     return TypoFinish(length_, xl, p, q, score, full);
 }
 
-// ScoreSegmentWords with a word passed over without a call when its letters alone rule it out: the
-// steps kept are then still those of the last candidate scored, which the next one shares the least
-// of the shared counts since with (the words come in order).
+// ScoreSegmentWords with the words whose letters alone rule them out passed over without a call: the
+// steps kept are then still those of the last candidate scored, which the next one scored shares the
+// least of the shared counts in between with (the words come in order). The words are sifted a chunk
+// at a time against the floor at the chunk's start, without a branch for each word (which of them
+// pass follows no pattern a branch predictor could learn); the floor only rises, so what the sifting
+// rules out stays ruled out.
 void TypoScorer::ScoreWords(const CLexSegmentWords &words, int *floor, CLexCandidates *candidates) const {
+    constexpr uint32_t kChunk = 256;
     const int full = length_ > 0 ? kPerByte * length_ : 1;
-    int need = RawScoreNeeded(*floor, full);
-    size_t same = 0;  // what the word shares with the last one scored
-    const char *word = words.text;
-    for (uint32_t n = 0; n < words.count; ++n) {
-        const size_t length = words.lengths[n];
-        const size_t shared = words.shared[n];
-        if (shared < same) same = shared;
-        if (TypoLettersReach(letters_, length_, words.letters[n], static_cast<int>(length), full) < need) {
-            word += length + 1;
-            continue;
+    const uint32_t w = letters_;
+    const int wl = length_;
+    const uint32_t *letters = words.letters;
+    const uint8_t *lengths = words.lengths, *sharedAll = words.shared;
+    const char *text = words.text;
+    const uint32_t count = words.count;
+    uint32_t at[kChunk];    // the words that pass, by index
+    uint32_t from[kChunk];  // where each starts in text
+    uint8_t same[kChunk];   // what each shares with the word that passed before it
+    int run = 0;            // the least shared count since the last word that passed (0 at the start)
+    uint32_t offset = 0;    // where word n starts in text
+    for (uint32_t start = 0; start < count; start += kChunk) {
+        const uint32_t end = count - start < kChunk ? count : start + kChunk;
+        const int allowed = TypoUnpairedAllowed(RawScoreNeeded(*floor, full), full);
+        uint32_t passed = 0;
+        for (uint32_t n = start; n < end; ++n) {
+            const int length = lengths[n];
+            const int shared = sharedAll[n];
+            run = shared < run ? shared : run;
+            const bool pass = TypoLettersUnpaired(w, wl, letters[n], length) <= allowed;
+            at[passed] = n;
+            from[passed] = offset;
+            same[passed] = static_cast<uint8_t>(run);
+            passed += pass ? 1 : 0;
+            run = pass ? UINT8_MAX + 1 : run;
+            offset += static_cast<uint32_t>(length) + 1;
         }
-        const int s = Score(word, length, *floor, same);
-        same = SIZE_MAX;
-        if (s > *floor) {
-            candidates->Offer(word, s);
-            const int now = candidates->Floor();
-            *floor = now > 0 ? now : 0;
-            need = RawScoreNeeded(*floor, full);
+        for (uint32_t j = 0; j < passed; ++j) {
+            const char *word = text + from[j];
+            const int s = Score(word, lengths[at[j]], *floor, same[j]);
+            if (s > *floor) {
+                candidates->Offer(word, s);
+                const int now = candidates->Floor();
+                *floor = now > 0 ? now : 0;
+            }
         }
-        word += length + 1;
     }
 }
 
