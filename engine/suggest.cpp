@@ -335,6 +335,15 @@ int TypoScore(const char *word, const char *candidate) {
                     static_cast<int>(StrLength(candidate)), kNoBound);
 }
 
+// The bits set in v, without the library call a bit count is where the target has no instruction for
+// it: the sums of bit pairs, then of nibbles, then of bytes (the top byte of the product).
+inline int BitCount(uint64_t v) {
+    v -= (v >> 1) & 0x5555555555555555u;
+    v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int>((v * 0x0101010101010101u) >> 56);
+}
+
 // How many unpaired bytes the side with more of them has at least, for a candidate of xl bytes with
 // letter mask x against a word of wl bytes with mask w (see CLex_LetterMask): each costs the final raw
 // score at least kExtraByteCost.
@@ -347,16 +356,8 @@ int TypoScore(const char *word, const char *candidate) {
 // costs 40. So the score loses at least 40 for each unpaired byte of the side with more of them. A
 // bit set in x and not in w is a base letter the word has no byte of: at least one unpaired byte of
 // the candidate each, and the other way round; and the side that is longer by n has n more.
-inline int TypoLettersUnpaired(uint32_t w, int wl, uint32_t x, int xl) {
-    // Both bit counts at once, one in each half of v, without the library call a bit count is where
-    // the target has no instruction for it: the sums of bit pairs, then of nibbles, then of bytes;
-    // bytes 3 and 7 of the product hold the sums of each half's bytes.
-    uint64_t v = (uint64_t{x & ~w} << 32) | (w & ~x);
-    v -= (v >> 1) & 0x5555555555555555u;
-    v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
-    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-    v *= 0x01010101u;
-    const int onlyX = static_cast<int>(v >> 56), onlyW = static_cast<int>((v >> 24) & 0xFF);
+inline int TypoLettersUnpaired(uint64_t w, int wl, uint64_t x, int xl) {
+    const int onlyX = BitCount(x & ~w), onlyW = BitCount(w & ~x);
     const int d = xl - wl;
     const int x2 = onlyX + (d < 0 ? -d : 0), w2 = onlyW + (d > 0 ? d : 0);
     return x2 > w2 ? x2 : w2;
@@ -429,9 +430,9 @@ int TypoScorer::Score(const char *candidate, size_t length, int floor, size_t sa
 void TypoScorer::ScoreWords(const CLexSegmentWords &words, int *floor, CLexCandidates *candidates) const {
     constexpr uint32_t kChunk = 256;
     const int full = length_ > 0 ? kPerByte * length_ : 1;
-    const uint32_t w = letters_;
+    const uint64_t w = letters_;
     const int wl = length_;
-    const uint32_t *letters = words.letters;
+    const uint64_t *letters = words.letters;
     const uint8_t *lengths = words.lengths, *sharedAll = words.shared;
     const char *text = words.text;
     const uint32_t count = words.count;

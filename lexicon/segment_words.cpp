@@ -29,7 +29,7 @@ int SizeWord(void *context, const char *, const char *word) {
 }
 
 struct Filling {
-    uint32_t *letters;
+    uint64_t *letters;
     uint8_t *lengths, *shared;
     char *text, *end;
     const char *previous;  // the word before, as written out
@@ -58,10 +58,12 @@ int FillWord(void *context, const char *, const char *word) {
 
 }  // namespace
 
-uint32_t CLex_LetterMask(const char *word, size_t length) {
-    uint32_t mask = 0;
-    for (size_t i = 0; i < length; ++i)
-        mask |= uint32_t{1} << (BaseLetter[static_cast<uint8_t>(word[i])] & 31);
+uint64_t CLex_LetterMask(const char *word, size_t length) {
+    uint64_t mask = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const uint64_t first = uint64_t{1} << (BaseLetter[static_cast<uint8_t>(word[i])] & 31);
+        mask |= (mask & first) << 32 | first;
+    }
     return mask;
 }
 
@@ -71,12 +73,12 @@ CLexSegmentWords *CLex_WriteOutSegment(const CLex *lex, uint32_t i) {
     scanSeg(lex, i, nullptr, SizeWord, &sizing);
     if (sizing.tooLong || sizing.count == 0) return nullptr;
     // The masks come first, where the header leaves them aligned.
-    static_assert(sizeof(CLexSegmentWords) % alignof(uint32_t) == 0, "masks aligned after the header");
-    const size_t bytes = sizeof(CLexSegmentWords) + (sizeof(uint32_t) + 2) * size_t{sizing.count} + sizing.text;
+    static_assert(sizeof(CLexSegmentWords) % alignof(uint64_t) == 0, "masks aligned after the header");
+    const size_t bytes = sizeof(CLexSegmentWords) + (sizeof(uint64_t) + 2) * size_t{sizing.count} + sizing.text;
     uint8_t *block = static_cast<uint8_t *>(EngineAlloc(bytes));
     if (!block) return nullptr;
     CLexSegmentWords *words = reinterpret_cast<CLexSegmentWords *>(block);
-    uint32_t *letters = reinterpret_cast<uint32_t *>(block + sizeof(CLexSegmentWords));
+    uint64_t *letters = reinterpret_cast<uint64_t *>(block + sizeof(CLexSegmentWords));
     uint8_t *lengths = reinterpret_cast<uint8_t *>(letters + sizing.count);
     uint8_t *shared = lengths + sizing.count;
     char *text = reinterpret_cast<char *>(shared + sizing.count);

@@ -12,18 +12,19 @@ namespace orta {
 
 struct CLex;
 
-// The base letters (BaseLetter, engine/orta_chars.h) a word holds, one bit each: the base letter's low
-// five bits pick the bit, so a-z have bits of their own and every byte that is no letter (base 0) sets
-// bit 0. Two bytes of one base letter set the same bit; a bit set for one word and not for another
-// stands for a byte of the one that has no byte of the same base letter in the other, whatever the
-// order of the bytes. A scorer that pairs bytes by their base letter can bound a score on that alone.
-uint32_t CLex_LetterMask(const char *word, size_t length);
+// The base letters (BaseLetter, engine/orta_chars.h) a word holds, and which of them it holds twice or
+// more: the base letter's low five bits pick a bit in the low half for the first byte of that letter
+// and the same bit of the high half for the second, so a-z have bits of their own and every byte that
+// is no letter (base 0) counts for bit 0. A bit set for one word and not for another stands for a byte
+// of the one that no byte of the same base letter in the other can pair with, whatever the order of
+// the bytes: a scorer that pairs bytes by their base letter can bound a score on that alone.
+uint64_t CLex_LetterMask(const char *word, size_t length);
 
 // One block: this header, then the arrays it points into.
 struct CLexSegmentWords {
     uint32_t count;          // words, in the segment's order
     size_t bytes;            // the size of the whole block
-    const uint32_t *letters;  // count: the letter mask of each word (CLex_LetterMask)
+    const uint64_t *letters;  // count: the letter mask of each word (CLex_LetterMask)
     const uint8_t *lengths;  // count: the length of each word
     const uint8_t *shared;   // count: how many first bytes each shares with the word before (0 first)
     const char *text;        // the words back to back, each terminated
