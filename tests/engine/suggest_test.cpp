@@ -797,6 +797,57 @@ TEST(Visit, OffersWhatScoringEveryWordWouldAndEachPassAsAlone) {
     }
 }
 
+// The typographical scorer sifts a segment's written-out words on their letter masks and resumes its
+// steps from the last word it scored, however many it passed over in between: what it offers is what
+// scoring every word in full would offer. Over a thousand words (several sifting chunks) of a small
+// alphabet and runs of words made from three stems, so that doubled letters, shared prefixes and long runs passed over all occur, at list
+// sizes from one (the floor rises at once) to more than the words that score.
+TEST(Visit, WrittenOutWordsOfferWhatScoringEachWouldHowManyTheSiftingPassesOver) {
+    std::vector<std::string> words = ScorerWords(11, 1000);
+    // Close words and far ones that share long prefixes with them, so that the steps resumed after a
+    // run passed over are many.
+    for (const std::string stem : {"catnose", "steerer", "arrestee"})
+        for (size_t cut = 3; cut <= stem.size(); ++cut)
+            for (const char *tail : {"", "s", "es", "zz", "b", "ab", "tt", "qqqq"})
+                words.push_back(stem.substr(0, cut) + tail);
+    std::sort(words.begin(), words.end());
+    words.erase(std::remove(words.begin(), words.end(), std::string()), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    std::vector<uint64_t> letters;
+    std::vector<uint8_t> lengths, shared;
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i) {
+        letters.push_back(orta::CLex_LetterMask(words[i].data(), words[i].size()));
+        lengths.push_back(static_cast<uint8_t>(words[i].size()));
+        shared.push_back(static_cast<uint8_t>(i == 0 ? 0 : SharedPrefix(words[i - 1], words[i])));
+        text.append(words[i]).push_back('\0');
+    }
+    const orta::CLexSegmentWords block = {static_cast<uint32_t>(words.size()), 0, letters.data(),
+                                          lengths.data(), shared.data(), text.data()};
+    std::vector<std::string> typed = ScorerWords(7, 40);
+    for (const char *w : {"eessttaa", "ttoorr", "a'1b", "\xE9\xE9rie", "Arrest", "steer", "catnoes", "arestee"})
+        typed.push_back(w);
+    for (const std::string &w : typed) {
+        for (const int capacity : {1, 4, 16, 2000}) {
+            SCOPED_TRACE(Printable(w) + " capacity " + std::to_string(capacity));
+            CandidateList reference;
+            ASSERT_TRUE(reference.Allocate(capacity));
+            std::vector<std::pair<std::string, int>> expected;
+            for (const std::string &c : words) {
+                const int s = reference::Typo(w, c);
+                if (s <= std::max(0, reference.Floor())) continue;
+                expected.emplace_back(c, s);
+                reference.Offer(c.c_str(), s);
+            }
+            const orta::TypoScorer typo(w.c_str());
+            OfferLog log(capacity);
+            int floor = std::max(0, log.Floor());
+            typo.ScoreWords(block, &floor, &log);
+            ASSERT_EQ(log.got, expected);
+        }
+    }
+}
+
 // ---- ORTA_Suggest ----------------------------------------------------------------------------------
 
 class SuggestTest : public ::testing::Test {

@@ -21,6 +21,7 @@
 #include "lexicon/clex_bytes.h"
 #include "lexicon/clex_damage.h"
 #include "lexicon/compressed_writer.h"
+#include "lexicon/segment_words.h"
 #include "support/log_file.h"
 
 namespace {
@@ -1052,3 +1053,29 @@ TEST_F(CompressedLexicon, EverySingleBitFlipIsRefusedDetectedOrChangesNoAnswer) 
 }
 
 }  // namespace
+
+// A word's letter mask: a bit for each base letter it holds (case and accent aside; every byte that is
+// no letter counts as one letter), the same bit of the high half for one it holds twice or more, and
+// nothing of the order of the bytes.
+TEST(SegmentWords, LetterMaskCountsBaseLettersOnceAndTwice) {
+    constexpr uint64_t kA = uint64_t{1} << 1, kB = uint64_t{1} << 2, kE = uint64_t{1} << 5,
+                       kZ = uint64_t{1} << 26, kOther = 1, kTwice = 32;
+    const struct {
+        const char *word;
+        uint64_t mask;
+    } cases[] = {
+        {"", 0},
+        {"a", kA},
+        {"ba", kA | kB},
+        {"ab", kA | kB},
+        {"aa", kA | kA << kTwice},
+        {"aAa", kA | kA << kTwice},  // a third changes nothing
+        {"e\xE9", kE | kE << kTwice},  // e with acute is an e
+        {"\xC9z", kE | kZ},
+        {"'", kOther},
+        {"1-", kOther | kOther << kTwice},  // digits and signs are one letter
+        {"zaz'", kZ | kZ << kTwice | kA | kOther},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(orta::CLex_LetterMask(c.word, strlen(c.word)), c.mask) << c.word;
+}
