@@ -344,32 +344,41 @@ inline int BitCount(uint64_t v) {
     return static_cast<int>((v * 0x0101010101010101u) >> 56);
 }
 
-// How many unpaired bytes the side with more of them has at least, for a candidate of xl bytes with
-// letter mask x against a word of wl bytes with mask w (see CLex_LetterMask): each costs the final raw
-// score at least kExtraByteCost.
+// How many unpaired bytes the side with more of them has at least, in the steps from a state on: w is
+// the letter mask (see CLex_LetterMask) of the bytes the word has left, x one of letters the
+// candidate surely has left, xAll one that holds every letter it has left (a mask may say less of a
+// letter than there is in the first case, more in the second), d the candidate's bytes left less the
+// word's. Each costs the final raw score at least kExtraByteCost.
 //
 // Why it holds: call a byte paired when a step takes it together with a byte of the other side of the
 // same base letter (the same byte, a case or accent difference, either byte of a swap, the byte after
-// an extra one); the paired bytes pair off one to one, so each side has its length less the pairs
+// an extra one); the paired bytes pair off one to one, so each side has its bytes left less the pairs
 // unpaired. A step takes at most one unpaired byte of each side, and a step that takes one costs at
 // least 40 (an extra byte 40, a swap 50, another letter 50 or 100); each byte left over at the end
 // costs 40. So the score loses at least 40 for each unpaired byte of the side with more of them. A
-// bit set in x and not in w is a base letter the word has no byte of: at least one unpaired byte of
-// the candidate each, and the other way round; and the side that is longer by n has n more.
-inline int TypoLettersUnpaired(uint64_t w, int wl, uint64_t x, int xl) {
-    const int onlyX = BitCount(x & ~w), onlyW = BitCount(w & ~x);
-    const int d = xl - wl;
+// bit set in x and not in w is a letter (or a second byte of one) the word has no byte left to pair
+// with: at least one unpaired byte of the candidate each, and the other way round with xAll; and the
+// side that has n bytes more left has n more.
+inline int TypoLettersUnpaired(uint64_t w, uint64_t x, uint64_t xAll, int d) {
+    const int onlyX = BitCount(x & ~w), onlyW = BitCount(w & ~xAll);
     const int x2 = onlyX + (d < 0 ? -d : 0), w2 = onlyW + (d > 0 ? d : 0);
     return x2 > w2 ? x2 : w2;
 }
 
-// How many unpaired bytes (TypoLettersUnpaired) still leave a raw score of need: -1 when none do.
-inline int TypoUnpairedAllowed(int need, int full) {
-    return need > full ? -1 : (full - need) / kExtraByteCost;
+// Both bits of the letter of byte c in a letter mask.
+inline uint64_t LetterBits(uint8_t c) {
+    const uint64_t first = uint64_t{1} << (BaseLetter[c] & 31);
+    return first | first << 32;
+}
+
+// How many unpaired bytes (TypoLettersUnpaired) still leave a raw score of need from a raw score of
+// score: -1 when none do.
+inline int TypoUnpairedAllowed(int need, int score) {
+    return need > score ? -1 : (score - need) / kExtraByteCost;
 }
 
 TypoScorer::TypoScorer(const char *word)
-    : word_(word), length_(static_cast<int>(StrLength(word))), letters_(CLex_LetterMask(word, StrLength(word))) {
+    : word_(word), length_(static_cast<int>(StrLength(word))) {
     steps_[0] = {0, 0, length_ > 0 ? kPerByte * length_ : 1};
 }
 
@@ -421,17 +430,38 @@ int TypoScorer::Score(const char *candidate, size_t length, int floor, size_t sa
     return TypoFinish(length_, xl, p, q, score, full);
 }
 
-// ScoreSegmentWords with the words whose letters alone rule them out passed over without a call: the
-// steps kept are then still those of the last candidate scored, which the next one scored shares the
-// least of the shared counts in between with (the words come in order). The words are sifted a chunk
-// at a time against the floor at the chunk's start, without a branch for each word (which of them
-// pass follows no pattern a branch predictor could learn); the floor only rises, so what the sifting
-// rules out stays ruled out.
+// ScoreSegmentWords with the words whose letters rule them out passed over without a call: the steps
+// kept are then still those of the last candidate scored, which the next one scored shares the least
+// of the shared counts in between with (the words come in order).
+//
+// Every word of a segment begins with its key: the steps that start at the key's first two bytes read
+// only the key (TypoStep), so they are taken once for the segment, and each word is bounded by the
+// score they leave less what the letters of the rest of the word cost (TypoLettersUnpaired), the
+// word's mask being that of its bytes after the first two. The steps leave q at 2 or 3 (each takes one
+// or two bytes), or lower when the word ends first: the candidate's bytes left then include key bytes
+// the mask leaves out (put in whole for the bound the other way), or leave out the third (taken out of
+// the mask for the bound one way).
+//
+// The words are sifted a chunk at a time against the floor at the chunk's start, without a branch for
+// each word (which of them pass follows no pattern a branch predictor could learn); the floor only
+// rises, so what the sifting rules out stays ruled out.
 void TypoScorer::ScoreWords(const CLexSegmentWords &words, int *floor, CLexCandidates *candidates) const {
+    if (words.head < 3 || words.count == 0) {
+        ScoreSegmentWords(*this, words, floor, candidates);
+        return;
+    }
     constexpr uint32_t kChunk = 256;
     const int full = length_ > 0 ? kPerByte * length_ : 1;
-    const uint64_t w = letters_;
-    const int wl = length_;
+    const char key[4] = {words.text[0], words.text[1], words.text[2], '\0'};
+    int p = 0, q = 0, score = full;
+    while (word_[p] && q < 2 && score > 0)
+        TypoStep(word_, key, p, q, score);
+    const uint64_t w = CLex_LetterMask(word_ + p, static_cast<size_t>(length_ - p));
+    const uint64_t keep = q == 3 ? ~LetterBits(U(key[2])) : ~uint64_t{0};
+    uint64_t more = 0;
+    for (int i = q; i < 2; ++i)
+        more |= LetterBits(U(key[i]));
+    const int left = q + (length_ - p);  // a word's bytes left less the word's is its length less this
     const uint64_t *letters = words.letters;
     const uint8_t *lengths = words.lengths, *sharedAll = words.shared;
     const char *text = words.text;
@@ -443,13 +473,14 @@ void TypoScorer::ScoreWords(const CLexSegmentWords &words, int *floor, CLexCandi
     uint32_t offset = 0;    // where word n starts in text
     for (uint32_t start = 0; start < count; start += kChunk) {
         const uint32_t end = count - start < kChunk ? count : start + kChunk;
-        const int allowed = TypoUnpairedAllowed(RawScoreNeeded(*floor, full), full);
+        const int allowed = TypoUnpairedAllowed(RawScoreNeeded(*floor, full), score);
         uint32_t passed = 0;
         for (uint32_t n = start; n < end; ++n) {
             const int length = lengths[n];
             const int shared = sharedAll[n];
             run = shared < run ? shared : run;
-            const bool pass = TypoLettersUnpaired(w, wl, letters[n], length) <= allowed;
+            const uint64_t x = letters[n];
+            const bool pass = TypoLettersUnpaired(w, x & keep, x | more, length - left) <= allowed;
             at[passed] = n;
             from[passed] = offset;
             same[passed] = static_cast<uint8_t>(run);

@@ -34,6 +34,7 @@ struct Filling {
     char *text, *end;
     const char *previous;  // the word before, as written out
     uint32_t n, count;
+    size_t head;  // what every word so far shares
 };
 
 int FillWord(void *context, const char *, const char *word) {
@@ -46,7 +47,8 @@ int FillWord(void *context, const char *, const char *word) {
     if (f.previous)
         while (f.previous[same] && f.previous[same] == word[same])
             ++same;
-    f.letters[f.n] = CLex_LetterMask(word, length);
+    f.head = f.previous ? (same < f.head ? same : f.head) : length;
+    f.letters[f.n] = length > 2 ? CLex_LetterMask(word + 2, length - 2) : 0;
     f.lengths[f.n] = static_cast<uint8_t>(length);
     f.shared[f.n] = static_cast<uint8_t>(same);
     memcpy(f.text, word, length + 1);
@@ -82,9 +84,10 @@ CLexSegmentWords *CLex_WriteOutSegment(const CLex *lex, uint32_t i) {
     uint8_t *lengths = reinterpret_cast<uint8_t *>(letters + sizing.count);
     uint8_t *shared = lengths + sizing.count;
     char *text = reinterpret_cast<char *>(shared + sizing.count);
-    Filling filling = {letters, lengths, shared, text, text + sizing.text, nullptr, 0, sizing.count};
+    Filling filling = {letters, lengths, shared, text, text + sizing.text, nullptr, 0, sizing.count, 0};
     scanSeg(lex, i, nullptr, FillWord, &filling);
     words->count = filling.n;
+    words->head = static_cast<uint8_t>(filling.head < UINT8_MAX ? filling.head : UINT8_MAX);
     words->bytes = bytes;
     words->letters = letters;
     words->lengths = lengths;

@@ -23,8 +23,12 @@ uint64_t CLex_LetterMask(const char *word, size_t length);
 // One block: this header, then the arrays it points into.
 struct CLexSegmentWords {
     uint32_t count;          // words, in the segment's order
+    uint8_t head;            // how many first bytes every word shares (a segment's key: 3), at most 255
     size_t bytes;            // the size of the whole block
-    const uint64_t *letters;  // count: the letter mask of each word (CLex_LetterMask)
+    // count: the letter mask (CLex_LetterMask) of each word's bytes after its first two, which in a
+    // segment are those of the key; a scorer that takes the key's steps once per segment bounds the
+    // rest of each word on it.
+    const uint64_t *letters;
     const uint8_t *lengths;  // count: the length of each word
     const uint8_t *shared;   // count: how many first bytes each shares with the word before (0 first)
     const char *text;        // the words back to back, each terminated

@@ -797,15 +797,18 @@ TEST(Visit, OffersWhatScoringEveryWordWouldAndEachPassAsAlone) {
     }
 }
 
-// The typographical scorer sifts a segment's written-out words on their letter masks and resumes its
-// steps from the last word it scored, however many it passed over in between: what it offers is what
-// scoring every word in full would offer. Over a thousand words (several sifting chunks) of a small
-// alphabet and runs of words made from three stems, so that doubled letters, shared prefixes and long runs passed over all occur, at list
-// sizes from one (the floor rises at once) to more than the words that score.
+// The typographical scorer sifts a segment's written-out words on the steps of its key and the letter
+// masks of the rest of each word, and resumes its steps from the last word it scored, however many it
+// passed over in between: what it offers is what scoring every word in full would offer. Words of a
+// small alphabet, one block for each three-byte key as in a lexicon (one of them, with words of
+// three stems and more, long enough to be sifted in several chunks) and one of the words too short for
+// a key (their block shares no key), so that doubled letters, keys that cost steps, shared prefixes
+// and long runs passed over all occur; at list sizes from one (the floor rises at once) to more than
+// the words that score.
 TEST(Visit, WrittenOutWordsOfferWhatScoringEachWouldHowManyTheSiftingPassesOver) {
     std::vector<std::string> words = ScorerWords(11, 1000);
-    // Close words and far ones that share long prefixes with them, so that the steps resumed after a
-    // run passed over are many.
+    for (const std::string &tail : ScorerWords(13, 400))
+        words.push_back("ste" + tail);
     for (const std::string stem : {"catnose", "steerer", "arrestee"})
         for (size_t cut = 3; cut <= stem.size(); ++cut)
             for (const char *tail : {"", "s", "es", "zz", "b", "ab", "tt", "qqqq"})
@@ -813,19 +816,43 @@ TEST(Visit, WrittenOutWordsOfferWhatScoringEachWouldHowManyTheSiftingPassesOver)
     std::sort(words.begin(), words.end());
     words.erase(std::remove(words.begin(), words.end(), std::string()), words.end());
     words.erase(std::unique(words.begin(), words.end()), words.end());
-    std::vector<uint64_t> letters;
-    std::vector<uint8_t> lengths, shared;
-    std::string text;
-    for (size_t i = 0; i < words.size(); ++i) {
-        letters.push_back(orta::CLex_LetterMask(words[i].data(), words[i].size()));
-        lengths.push_back(static_cast<uint8_t>(words[i].size()));
-        shared.push_back(static_cast<uint8_t>(i == 0 ? 0 : SharedPrefix(words[i - 1], words[i])));
-        text.append(words[i]).push_back('\0');
+    // The blocks in order: the short words first (they sort before nothing in particular, but a visit
+    // may meet them anywhere), then a block for each key.
+    std::vector<std::vector<std::string>> groups(1);
+    for (const std::string &w : words) {
+        if (w.size() < 3) {
+            groups[0].push_back(w);
+        } else {
+            if (groups.size() == 1 || groups.back()[0].compare(0, 3, w, 0, 3) != 0) groups.emplace_back();
+            groups.back().push_back(w);
+        }
     }
-    const orta::CLexSegmentWords block = {static_cast<uint32_t>(words.size()), 0, letters.data(),
-                                          lengths.data(), shared.data(), text.data()};
+    struct Block {
+        std::vector<uint64_t> letters;
+        std::vector<uint8_t> lengths, shared;
+        std::string text;
+        orta::CLexSegmentWords words;
+    };
+    std::vector<Block> blocks(groups.size());
+    for (size_t g = 0; g < groups.size(); ++g) {
+        Block &b = blocks[g];
+        size_t head = groups[g][0].size();
+        for (size_t i = 0; i < groups[g].size(); ++i) {
+            const std::string &w = groups[g][i];
+            b.letters.push_back(w.size() > 2 ? orta::CLex_LetterMask(w.data() + 2, w.size() - 2) : 0);
+            b.lengths.push_back(static_cast<uint8_t>(w.size()));
+            const size_t same = i == 0 ? 0 : SharedPrefix(groups[g][i - 1], w);
+            b.shared.push_back(static_cast<uint8_t>(same));
+            if (i > 0) head = std::min(head, same);
+            b.text.append(w).push_back('\0');
+        }
+        b.words = {static_cast<uint32_t>(groups[g].size()), static_cast<uint8_t>(head), 0, b.letters.data(),
+                   b.lengths.data(), b.shared.data(), b.text.data()};
+    }
+    ASSERT_LT(blocks[0].words.head, 3);
     std::vector<std::string> typed = ScorerWords(7, 40);
-    for (const char *w : {"eessttaa", "ttoorr", "a'1b", "\xE9\xE9rie", "Arrest", "steer", "catnoes", "arestee"})
+    for (const char *w : {"eessttaa", "ttoorr", "a'1b", "\xE9\xE9rie", "Arrest", "steer", "catnoes", "arestee",
+                          "tsee", "ts", "s"})
         typed.push_back(w);
     for (const std::string &w : typed) {
         for (const int capacity : {1, 4, 16, 2000}) {
@@ -833,16 +860,18 @@ TEST(Visit, WrittenOutWordsOfferWhatScoringEachWouldHowManyTheSiftingPassesOver)
             CandidateList reference;
             ASSERT_TRUE(reference.Allocate(capacity));
             std::vector<std::pair<std::string, int>> expected;
-            for (const std::string &c : words) {
-                const int s = reference::Typo(w, c);
-                if (s <= std::max(0, reference.Floor())) continue;
-                expected.emplace_back(c, s);
-                reference.Offer(c.c_str(), s);
-            }
+            for (const auto &group : groups)
+                for (const std::string &c : group) {
+                    const int s = reference::Typo(w, c);
+                    if (s <= std::max(0, reference.Floor())) continue;
+                    expected.emplace_back(c, s);
+                    reference.Offer(c.c_str(), s);
+                }
             const orta::TypoScorer typo(w.c_str());
             OfferLog log(capacity);
             int floor = std::max(0, log.Floor());
-            typo.ScoreWords(block, &floor, &log);
+            for (const Block &b : blocks)
+                typo.ScoreWords(b.words, &floor, &log);
             ASSERT_EQ(log.got, expected);
         }
     }
