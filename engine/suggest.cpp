@@ -379,6 +379,8 @@ inline int TypoUnpairedAllowed(int need, int score) {
 
 TypoScorer::TypoScorer(const char *word)
     : word_(word), length_(static_cast<int>(StrLength(word))) {
+    for (int p = 0; p < 5; ++p)
+        lettersFrom_[p] = p < length_ ? CLex_LetterMask(word + p, static_cast<size_t>(length_ - p)) : 0;
     steps_[0] = {0, 0, length_ > 0 ? kPerByte * length_ : 1};
 }
 
@@ -456,7 +458,7 @@ void TypoScorer::ScoreWords(const CLexSegmentWords &words, int *floor, CLexCandi
     int p = 0, q = 0, score = full;
     while (word_[p] && q < 2 && score > 0)
         TypoStep(word_, key, p, q, score);
-    const uint64_t w = CLex_LetterMask(word_ + p, static_cast<size_t>(length_ - p));
+    const uint64_t w = lettersFrom_[p];
     const uint64_t keep = q == 3 ? ~LetterBits(U(key[2])) : ~uint64_t{0};
     uint64_t more = 0;
     for (int i = q; i < 2; ++i)

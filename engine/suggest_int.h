@@ -66,6 +66,9 @@ class TypoScorer final : public CLexScorer {
 
     const char *word_;  // the caller's: it outlives the scorer
     int length_;
+    // The letter masks (CLex_LetterMask) of the word's bytes from p on, for the p the steps of a
+    // segment's key can leave (each of the two takes at most two bytes of the word).
+    uint64_t lettersFrom_[5];
     // The steps of the last candidate scored, as far as it went: steps_[0] is the start, steps_[k] the
     // state after k steps (each step takes at least one byte of either side, so a word of fewer than
     // ORTA_WORD_SIZE bytes needs at most that many). Kept for the next candidate, which repeats them as
