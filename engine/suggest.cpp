@@ -403,6 +403,13 @@ int TypoScorer::Score(const char *candidate, size_t length, int floor, size_t sa
         needFloor_ = floor;
         need_ = RawScoreNeeded(floor, full);
     }
+    // A candidate of three bytes or fewer (a key, a short word) that shares nothing is scored at once:
+    // its steps, had they been kept, would spare the candidate after it one step at most.
+    if (stepsShared_ == 0 && xl <= 3) {
+        stepCount_ = 0;
+        stepsShared_ = SIZE_MAX;
+        return TypoCore(word_, length_, candidate, xl, need_);
+    }
     const int need = need_;
     // The states of the last candidate stepped that hold for this one (steps_[0] always does). Each
     // step moves q on by one or two, so steps_[k - 1].q is at least k - 1 and no state past
