@@ -816,8 +816,8 @@ TEST(Visit, WrittenOutWordsOfferWhatScoringEachWouldHowManyTheSiftingPassesOver)
     std::sort(words.begin(), words.end());
     words.erase(std::remove(words.begin(), words.end(), std::string()), words.end());
     words.erase(std::unique(words.begin(), words.end()), words.end());
-    // The blocks in order: the short words first (they sort before nothing in particular, but a visit
-    // may meet them anywhere), then a block for each key.
+    // A block of the words too short for a key first (its words share no key, so the scorer scores
+    // them one by one), then a block for each key in order.
     std::vector<std::vector<std::string>> groups(1);
     for (const std::string &w : words) {
         if (w.size() < 3) {
