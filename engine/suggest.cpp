@@ -382,6 +382,53 @@ TypoScorer::TypoScorer(const char *word)
     for (int p = 0; p < 5; ++p)
         lettersFrom_[p] = p < length_ ? CLex_LetterMask(word + p, static_cast<size_t>(length_ - p)) : 0;
     steps_[0] = {0, 0, length_ > 0 ? kPerByte * length_ : 1};
+    if (length_ <= 3) MakeKeyClasses();
+}
+
+// A step reads w[p], w[p + 1], x[q] and x[q + 1] (TypoStep), and asks of a byte b of the candidate only
+// whether it is w[j], whether it has w[j]'s base letter and then what case and accent cost that is, for
+// the j the steps can be at (the word's bytes and its terminator, whose base letter is 0), and whether
+// its base letter is a vowel. Two bytes that answer alike take every step alike, at every place of a
+// candidate: a candidate of three bytes scores as any other of the same classes.
+void TypoScorer::MakeKeyClasses() {
+    uint32_t signatures[kMostKeyClasses];
+    int classes = 0;
+    byteClass_[0] = 0;  // a candidate of three bytes holds no 0
+    for (int b = 1; b < 256; ++b) {
+        const uint8_t base = BaseLetter[b];
+        uint32_t signature = IsBaseVowel(base) ? 1 : 0;
+        for (int j = 0; j <= length_; ++j) {
+            const uint8_t a = U(word_[j]);
+            uint32_t answer = 5;  // another base letter
+            if (a == b) {
+                answer = 0;
+            } else if (BaseLetter[a] == base) {
+                answer = 1;
+                if (((CharClass[a] & CC_LOWER) != 0) != ((CharClass[b] & CC_LOWER) != 0)) answer += 1;
+                if (ToSmallLetter(a) != ToSmallLetter(static_cast<uint8_t>(b))) answer += 2;
+            }
+            signature |= answer << (1 + 3 * j);
+        }
+        int c = 0;
+        while (c < classes && signatures[c] != signature)
+            ++c;
+        if (c == classes) {
+            if (classes == kMostKeyClasses) return;  // keyClasses_ stays 0: every candidate is stepped
+            signatures[classes++] = signature;
+        }
+        byteClass_[b] = static_cast<uint8_t>(c);
+    }
+    keyClasses_ = classes;
+    memset(keyScores_, -1, static_cast<size_t>(classes * classes * classes));
+}
+
+// The score of a candidate of three bytes, from the table of class triples (exact, whatever the floor).
+int TypoScorer::KeyScore(const char *candidate) const {
+    const int k = keyClasses_;
+    const int at = (byteClass_[U(candidate[0])] * k + byteClass_[U(candidate[1])]) * k + byteClass_[U(candidate[2])];
+    int8_t &score = keyScores_[at];
+    if (score < 0) score = static_cast<int8_t>(TypoCore(word_, length_, candidate, 3, kNoBound));
+    return score;
 }
 
 // The same steps as TypoCore, resumed where the candidate before left them when it shared enough bytes
@@ -408,6 +455,7 @@ int TypoScorer::Score(const char *candidate, size_t length, int floor, size_t sa
     if (stepsShared_ == 0 && xl <= 3) {
         stepCount_ = 0;
         stepsShared_ = SIZE_MAX;
+        if (xl == 3 && keyClasses_ > 0) return KeyScore(candidate);
         return TypoCore(word_, length_, candidate, xl, need_);
     }
     const int need = need_;

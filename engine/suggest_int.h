@@ -63,9 +63,21 @@ class TypoScorer final : public CLexScorer {
 
   private:
     int Continue(const char *candidate, int xl, int need) const;
+    void MakeKeyClasses();
+    int KeyScore(const char *candidate) const;
 
     const char *word_;  // the caller's: it outlives the scorer
     int length_;
+    // For a word of three bytes or fewer (the head a compressed lexicon's keys are scored against,
+    // thousands of keys a suggestion): the score of a candidate of three bytes depends only on how each
+    // of its bytes compares with each byte of the word (the same byte, the same base letter with a case
+    // or accent cost, another letter) and on the kind of its letter, so bytes that compare alike share
+    // a class, and the score of each triple of classes is worked out once (keyScores_, -1 until then).
+    // keyClasses_ is 0 when the word is longer or its bytes make more than kMostKeyClasses classes.
+    static constexpr int kMostKeyClasses = 16;
+    int keyClasses_ = 0;
+    uint8_t byteClass_[256];
+    mutable int8_t keyScores_[kMostKeyClasses * kMostKeyClasses * kMostKeyClasses];
     // The letter masks (CLex_LetterMask) of the word's bytes from p on, for the p the steps of a
     // segment's key can leave (each of the two takes at most two bytes of the word).
     uint64_t lettersFrom_[5];

@@ -300,6 +300,41 @@ TEST(Scorers, AgreeWithTheReferenceAboveTheFloor) {
     }
 }
 
+// A scorer of a word of three bytes or fewer scores three-byte candidates from a table of the classes
+// of their bytes, each triple worked out once: every such candidate over an alphabet of letters with
+// their capitals and accented forms, non-letters and digits, scored twice over (the second time from the
+// table) at floors below, inside and above the usual range, against words whose bytes share base
+// letters, differ only in case or accent, end early, and (the a-words) make more classes than the table
+// holds, so that they are stepped as any other candidate.
+TEST(Scorers, WordsOfThreeBytesScoreThreeByteCandidatesAsTheScoreDoes) {
+    const char *const words[] = {"", "a", "ab", "cat", "caT", "c\xE0t", "tca", "aa\xE0", "'1x", "a\xE0\xC0",
+                                 "\xE1\xC1\xE2", "\xE9t\xC9", "e-e"};
+    static const char kAlphabet[] = "aA\xE0\xC0\xE1tTcCe\xE9\xC9xy'-12\xFF";
+    const int floors[] = {-1, 0, 49, 66, 98};
+    for (const char *w : words) {
+        SCOPED_TRACE(w);
+        const orta::TypoScorer scorer(w);
+        for (int round = 0; round < 2; ++round) {
+            for (const int floor : floors) {
+                for (const char a : std::string(kAlphabet)) {
+                    for (const char b : std::string(kAlphabet)) {
+                        for (const char c : std::string(kAlphabet)) {
+                            const char candidate[4] = {a, b, c, '\0'};
+                            const int expected = TypoScore(w, candidate);
+                            const int got = scorer.Score(candidate, 3, floor, 0);
+                            if (expected > floor ? got != expected : got > floor) {
+                                ADD_FAILURE() << "candidate " << candidate << " floor " << floor << ": "
+                                              << got << ", TypoScore " << expected;
+                                return;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Words of every byte value from 1 to 255 and of every length from 0 to 63, each against a sorted run
 // of candidates made from it by a few edits (most of them kept close in spelling or in sound, so that
 // the scores are often above 0 and the keys often the same) and of unrelated words; the floors are
