@@ -6,12 +6,11 @@
 
 #include "engine/check_int.h"
 #include "engine/check_memo.h"
-#include "engine/check_memo.h"
 #include "engine/engine_int.h"
 #include "engine/orta.h"
 #include "engine/orta_chars.h"
-#include "engine/short_copy.h"
 #include "engine/session_words.h"
+#include "engine/short_copy.h"
 #include "engine/word_shapes.h"
 #include "lexicon/lexicon_int.h"
 
@@ -179,7 +178,8 @@ int SearchParts(SessionRecord *session, const char *word, bool hyphens, bool apo
 bool EndsInPossessive(const char *word, size_t length) {
     if (length < 2) return false;
     const uint8_t a = static_cast<uint8_t>(word[length - 2]), b = static_cast<uint8_t>(word[length - 1]);
-    return (ORTA_IS_APOSTROPHE(a) && (b == 's' || b == 'S')) || ((a == 's' || a == 'S') && ORTA_IS_APOSTROPHE(b));
+    return (ORTA_IS_APOSTROPHE(a) && (b == 's' || b == 'S')) ||
+           ((a == 's' || a == 'S') && ORTA_IS_APOSTROPHE(b));
 }
 
 // Copies the length bytes at src (no NUL among them) into dst of size bytes, cut to size - 1, terminated.
@@ -206,12 +206,13 @@ bool IsDoubled(const SessionRecord &session, const BlockRecord &b) {
                                              : CompareNoCase(current, previous) == 0;
 }
 
-// The options a spelling decision depends on besides the working word: what the search and the pieces
-// try, and whether case counts (which is the session's, whatever the mask).
 static_assert(kCheckMemoWordBytes <= ORTA_WORD_SIZE, "a working word buffer holds the padded word");
 
+// The options a spelling decision depends on besides the working word: what the search and the pieces
+// try, and whether case counts (which is the session's, whatever the mask).
 uint16_t SpellingKey(uint32_t mask, uint32_t sessionMask) {
-    constexpr uint32_t kSpellingOptions = CheckSpelling | SplitWords | SplitHyphenatedWords | SplitContractedWords;
+    constexpr uint32_t kSpellingOptions =
+        CheckSpelling | SplitWords | SplitHyphenatedWords | SplitContractedWords;
     static_assert(((kSpellingOptions | CaseSensitive) >> 16) == 0, "the options fit the memo's key");
     return static_cast<uint16_t>((mask & kSpellingOptions) | (sessionMask & CaseSensitive));
 }
@@ -239,44 +240,43 @@ int DecideSpelling(SessionRecord *session, uint32_t mask, const char *working, s
         }
     }
     const uint32_t failures = session->lookupFailures;
-    Found decided{word};
-    Found *found = &decided;
-    int result = Search(session, working, caseSensitive, found);
-    const int wholeSlot = result == 0 ? found->slot : -1;
-    if (record && result == 0) RecordCorrectWord(session, working, found->slot);
+    Found found{word};
+    int result = Search(session, working, caseSensitive, &found);
+    const int wholeSlot = result == 0 ? found.slot : -1;
+    if (record && result == 0) RecordCorrectWord(session, working, found.slot);
     // A word the user excluded stays misspelled: cutting it into words that are correct would
     // undo the exclusion (alot is not a + lot).
-    const bool excluded = !Accepted(result) && found->replaced;
+    const bool excluded = !Accepted(result) && found.replaced;
     if (!Accepted(result) && !excluded && (mask & SplitWords)) {
-        Found split{found->caseSource};
+        Found split{word};
         const int splitResult = SearchSplit(session, working, caseSensitive, &split);
         if (Accepted(splitResult)) {
             result = splitResult;
-            *found = split;
+            found = split;
         }
     }
     if (!Accepted(result) && !excluded && (mask & (SplitHyphenatedWords | SplitContractedWords))) {
-        Found parts{found->caseSource};
+        Found parts{word};
         const int partsResult = SearchParts(session, working, (mask & SplitHyphenatedWords) != 0,
                                             (mask & SplitContractedWords) != 0, caseSensitive, &parts);
         if (Accepted(partsResult)) {
             result = partsResult;
-            *found = parts;
+            found = parts;
         }
     }
     if (!Accepted(result)) result = ORTA_RESULT_MISSPELLED;
-    if (found->replaced && otherWord) StrCopy(otherWord, found->word, static_cast<size_t>(otherSize));
-    if (memo && !found->replaced && session->lookupFailures == failures)
+    if (found.replaced && otherWord) StrCopy(otherWord, found.word, static_cast<size_t>(otherSize));
+    if (memo && !found.replaced && session->lookupFailures == failures)
         CheckMemoKeep(session, padded, key, CheckMemoAnswer{result != 0, static_cast<int8_t>(wholeSlot)});
     return result;
 }
 
-// CheckWord of word (length bytes, terminated), and with record set, the working word goes to the session's record of correct words when
-// a lexicon finds it correct whole (ORTA_CheckBlock under the Best ranking; never the checks that
-// suggestions make of their candidates). fromText: the word is a word of a text being checked (the
-// memo of spelling decisions serves it), not a candidate of a suggestion.
-int CheckWordRecording(SessionRecord *session, uint32_t mask, const char *word, size_t length, char *otherWord,
-                       int16_t otherSize, bool fromText, bool record) {
+// CheckWord of word (length bytes, terminated), and with record set, the working word goes to the
+// session's record of correct words when a lexicon finds it correct whole (ORTA_CheckBlock under the Best
+// ranking; never the checks that suggestions make of their candidates). fromText: the word is a word of a
+// text being checked (the memo of spelling decisions serves it), not a candidate of a suggestion.
+int CheckWordRecording(SessionRecord *session, uint32_t mask, const char *word, size_t length,
+                       char *otherWord, int16_t otherSize, bool fromText, bool record) {
     const uint32_t sessionMask = session->options;
     const bool caseSensitive = (sessionMask & CaseSensitive) != 0;
     if (!otherWord || otherSize <= 0) {
@@ -294,7 +294,8 @@ int CheckWordRecording(SessionRecord *session, uint32_t mask, const char *word, 
 
     int result = 0;
     if (mask & CheckSpelling) {
-        result = DecideSpelling(session, mask, working, workingLength, fromText, record, word, otherWord, otherSize);
+        result = DecideSpelling(session, mask, working, workingLength, fromText, record, word, otherWord,
+                                otherSize);
     }
 
     if ((mask & ReportMixedCase) && IsMixedCase(word)) {
@@ -374,8 +375,9 @@ extern "C" int16_t ORTA_CheckBlock(int16_t sid, int16_t blk, char *word, int16_t
                 const bool mayBeQuantity =
                     quantities && (CharClass[static_cast<uint8_t>(word[0])] & CC_DIGIT || w.extent == 1);
                 if (!mayBeQuantity || !orta::IsQuantity(block->text, w.start, w.extent, session->language))
-                    result = orta::CheckWordRecording(session, options, word, w.length, otherWord, otherWordSize,
-                                                      true, session->ranking == ORTA_RANKING_BEST);
+                    result =
+                        orta::CheckWordRecording(session, options, word, w.length, otherWord, otherWordSize,
+                                                 true, session->ranking == ORTA_RANKING_BEST);
                 else if (otherWordSize > 0)
                     StrCopy(otherWord, word, static_cast<size_t>(otherWordSize));  // for a doubled one
                 if ((options & ReportDoubledWords) && orta::IsDoubled(*session, *block))

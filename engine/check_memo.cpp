@@ -23,7 +23,8 @@ void CheckMemoKeep(SessionRecord *session, const uint64_t word[kCheckMemoWordByt
             return;
         }
         const uintptr_t at = reinterpret_cast<uintptr_t>(session->memoBlock);
-        session->memo = reinterpret_cast<CheckMemo *>((at + alignof(CheckMemo) - 1) & ~uintptr_t{alignof(CheckMemo) - 1});
+        session->memo =
+            reinterpret_cast<CheckMemo *>((at + alignof(CheckMemo) - 1) & ~uintptr_t{alignof(CheckMemo) - 1});
         memset(session->memo, 0, sizeof(CheckMemo));
     }
     CheckMemoPlace *pair = &session->memo->places[CheckMemoPlaceOf(word)];

@@ -63,16 +63,16 @@ inline uint32_t CheckMemoPlaceOf(const uint64_t word[kCheckMemoWordBytes / 8]) {
     return static_cast<uint32_t>(h >> 40) & (kCheckMemoPlaces - 2);
 }
 
-inline bool CheckMemoHolds(const CheckMemoPlace &p, const uint64_t word[kCheckMemoWordBytes / 8], uint16_t key,
-                           uint32_t changes) {
+inline bool CheckMemoHolds(const CheckMemoPlace &p, const uint64_t word[kCheckMemoWordBytes / 8],
+                           uint16_t key, uint32_t changes) {
     return p.word[0] == word[0] && p.word[1] == word[1] && p.word[2] == word[2] && p.key == key &&
            p.changes == changes;
 }
 
 // The decision kept for the padded word under key (the options the decision depends on) at the
 // session's present count of lexicon changes, or null.
-inline const CheckMemoAnswer *CheckMemoFind(const SessionRecord *session, const uint64_t word[kCheckMemoWordBytes / 8],
-                                            uint16_t key) {
+inline const CheckMemoAnswer *CheckMemoFind(const SessionRecord *session,
+                                            const uint64_t word[kCheckMemoWordBytes / 8], uint16_t key) {
     if (!session->memo) return nullptr;
     const CheckMemoPlace *pair = &session->memo->places[CheckMemoPlaceOf(word)];
     if (CheckMemoHolds(pair[0], word, key, session->lexiconChanges)) return &pair[0].answer;
